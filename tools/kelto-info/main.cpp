@@ -1,0 +1,71 @@
+// kelto-info: prints what a host's plug-in scan learns from a module file.
+#include <cstdio>
+#include <string>
+
+#include "tools/host/PluginHost.h"
+
+namespace {
+
+std::string fourChars(VstInt32 id) {
+    std::string s;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        char c = static_cast<char>((static_cast<uint32_t>(id) >> shift) & 0xFF);
+        s += (c >= 32 && c < 127) ? c : '?';
+    }
+    return s;
+}
+
+void printPins(host::HostedEffect& fx, VstInt32 opcode, const char* what, VstInt32 count) {
+    for (VstInt32 i = 0; i < count; ++i) {
+        VstPinProperties pin{};
+        if (!fx.dispatch(opcode, i, 0, &pin)) continue;
+        pin.label[sizeof pin.label - 1] = 0;
+        pin.shortLabel[sizeof pin.shortLabel - 1] = 0;
+        std::printf("  %s %d: \"%s\" (\"%s\"), flags %d\n", what, i, pin.label, pin.shortLabel, pin.flags);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: kelto-info MODULE.so\n");
+        return 2;
+    }
+    std::string error;
+    auto module = host::PluginModule::load(argv[1], &error);
+    if (!module) {
+        std::fprintf(stderr, "kelto-info: cannot load %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    auto fx = host::HostedEffect::create(module);
+    if (!fx) {
+        std::fprintf(stderr, "kelto-info: %s returned no effect\n", argv[1]);
+        return 1;
+    }
+    fx->dispatch(effOpen);
+    AEffect* e = fx->effect();
+    std::printf("module:        %s\n", argv[1]);
+    std::printf("effect name:   %s\n", fx->effectName().c_str());
+    std::printf("product:       %s\n", fx->productString().c_str());
+    std::printf("vendor:        %s\n", fx->vendorString().c_str());
+    std::printf("version:       %ld\n", static_cast<long>(fx->dispatch(effGetVendorVersion)));
+    std::printf("unique id:     %s (0x%08X)\n", fourChars(e->uniqueID).c_str(), static_cast<unsigned>(e->uniqueID));
+    std::printf("category:      %ld\n", static_cast<long>(fx->dispatch(effGetPlugCategory)));
+    std::printf("interface:     %ld\n", static_cast<long>(fx->dispatch(effGetVstVersion)));
+    std::printf("flags:         0x%X%s%s%s%s\n", static_cast<unsigned>(e->flags),
+                (e->flags & effFlagsHasEditor) ? " editor" : "", (e->flags & effFlagsCanReplacing) ? " replacing" : "",
+                (e->flags & effFlagsProgramChunks) ? " chunks" : "", (e->flags & effFlagsIsSynth) ? " synth" : "");
+    std::printf("channels:      %d in, %d out\n", e->numInputs, e->numOutputs);
+    std::printf("programs:      %d\n", e->numPrograms);
+    std::printf("parameters:    %d\n", e->numParams);
+    std::printf("latency:       %d\n", e->initialDelay);
+    std::printf("canDo:\n");
+    for (const char* capability : {"receiveVstTimeInfo", "receiveVstEvents", "receiveVstMidiEvent", "sendVstMidiEvent",
+                                   "2in2out", "1in1out", "bypass", "plugAsChannelInsert"})
+        std::printf("  %-22s %ld\n", capability, static_cast<long>(fx->canDo(capability)));
+    std::printf("pins:\n");
+    printPins(*fx, effGetInputProperties, "input", e->numInputs);
+    printPins(*fx, effGetOutputProperties, "output", e->numOutputs);
+    return 0;
+}
