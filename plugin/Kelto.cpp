@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr VstInt32 kNumPrograms = 32;
-constexpr VstInt32 kNumParams = 23;
 constexpr VstInt32 kVendorVersion = 1000;
 
 constexpr const char* kEffectName = "Kelto";
@@ -41,10 +39,16 @@ Kelto::Kelto(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     setUniqueID(fourCharCode('Q', 'e', 'l', 'k'));
 
     // Engine tables and initial engine state.
+    buildTrigTables(tables);
 
     // LFO start state.
+    lfoRandom.state = initialRandomSeed();
 
     // MIDI map and learn state, then the user data file.
+    learnTarget.store(-1, std::memory_order_relaxed);
+    learnMode.store(0, std::memory_order_relaxed);
+    std::memset(midiMap, 31, sizeof midiMap);
+    std::memset(leadingBlock, 0, sizeof leadingBlock);
 
     // Factory bank written into the records, not applied.
 

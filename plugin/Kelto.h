@@ -1,8 +1,15 @@
 // The effect class: the root of one plug-in instance, owning every value, table and buffer it uses.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
+#include "dsp/EngineState.h"
+#include "dsp/TrigTables.h"
+#include "mod/LfoState.h"
+#include "mod/Rand15.h"
+#include "params/ParamState.h"
+#include "params/ProgramRecord.h"
 #include "vst/AudioEffectX.h"
 
 class Kelto : public AudioEffectX {
@@ -23,11 +30,25 @@ public:
 
     // ---- parameters and programs ----
 
+    ProgramRecord* programs = nullptr;  // the bank of 32, owned
+    ParamState params;
+
     // ---- audio engine ----
+
+    TrigTables tables;
+    EngineState engine;
 
     // ---- LFOs ----
 
+    LfoState lfo[2];  // LFO 1 drives the left channel, LFO 2 the right
+    Rand15 lfoRandom;  // the audio thread's own generator for the random shapes
+
     // ---- MIDI control and learn ----
+
+    uint8_t midiMap[128];     // 32 + parameter index binds a controller; below 32 (or 128 and up) unbound
+    uint8_t leadingBlock[64]; // head of the user data file, written back as read
+    std::atomic<int32_t> learnMode{0};    // written by the editor, read by processEvents
+    std::atomic<int32_t> learnTarget{-1}; // parameter for the next learned controller, -1 for none
 
     // ---- editor ----
 };
