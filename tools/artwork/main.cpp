@@ -1,0 +1,30 @@
+// kelto-artwork: draws the editor's pictures and writes them as 128.png ... 140.png into a folder.
+#include <cairo.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tools/artwork/Pictures.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    int failures = 0;
+    for (const PictureSpec& p : kPictures) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.width, p.height);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
+        p.draw(cr, p.width, p.height);
+        cairo_destroy(cr);
+        const std::string path = folder + "/" + std::to_string(p.id) + ".png";
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !writePng(surface, p.colour, path)) {
+            std::fprintf(stderr, "kelto-artwork: cannot write %s\n", path.c_str());
+            ++failures;
+        }
+        cairo_surface_destroy(surface);
+    }
+    return failures == 0 ? 0 : 1;
+}
