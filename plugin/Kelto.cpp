@@ -49,6 +49,7 @@ Kelto::Kelto(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     learnMode.store(0, std::memory_order_relaxed);
     std::memset(midiMap, 31, sizeof midiMap);
     std::memset(leadingBlock, 0, sizeof leadingBlock);
+    readUserData();
 
     // Factory bank written into the records, not applied.
 
@@ -58,6 +59,7 @@ Kelto::Kelto(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
 // User-interface thread, from effClose.
 Kelto::~Kelto() {
     // User data file.
+    writeUserData();
 
     // Program bank.
 

@@ -45,6 +45,13 @@ public:
 
     // ---- MIDI control and learn ----
 
+    // Audio thread: control changes drive their bound parameters and learn new bindings. Returns 1.
+    VstInt32 processEvents(VstEvents* events) override;
+    // User-interface thread, from the constructor and the destructor: the per-user data file.
+    // True when the file could be read, or written in full.
+    bool readUserData();
+    bool writeUserData();
+
     uint8_t midiMap[128];     // 32 + parameter index binds a controller; below 32 (or 128 and up) unbound
     uint8_t leadingBlock[64]; // head of the user data file, written back as read
     std::atomic<int32_t> learnMode{0};    // written by the editor, read by processEvents
