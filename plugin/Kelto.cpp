@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "params/ProgramBank.h"
 #include "vst/AEffEditor.h"
 
 namespace {
@@ -32,6 +34,11 @@ bool fillPin(VstInt32 index, VstPinProperties* properties, const char* labelForm
 // before the editor.
 Kelto::Kelto(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
     // Program bank, then program 0 applied.
+    programs = new (std::nothrow) ProgramRecord[kNumPrograms];
+    if (programs) {
+        for (int32_t p = 0; p < kNumPrograms; ++p) makeFreshRecord(programs[p]);
+        setProgram(0);
+    }
 
     canProcessReplacing(true);
     setNumInputs(2);
@@ -52,6 +59,7 @@ Kelto::Kelto(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     readUserData();
 
     // Factory bank written into the records, not applied.
+    writeFactoryBank(programs);
 
     // Editor.
 }
@@ -62,6 +70,8 @@ Kelto::~Kelto() {
     writeUserData();
 
     // Program bank.
+    delete[] programs;
+    programs = nullptr;
 
     // Delay buffers.
 }

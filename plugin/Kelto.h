@@ -30,7 +30,19 @@ public:
 
     // ---- parameters and programs ----
 
-    ProgramRecord* programs = nullptr;  // the bank of 32, owned
+    // setParameter runs on the user-interface or the audio thread; the others on the
+    // user-interface thread.
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+
+    ProgramRecord* programs = nullptr;  // the bank of 32, owned; null only if it could not be allocated
     ParamState params;
 
     // ---- audio engine ----

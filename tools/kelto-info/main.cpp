@@ -1,4 +1,4 @@
-// kelto-info: prints what a host's plug-in scan learns from a module file.
+// kelto-info: prints what a host's plug-in scan learns from a module file, parameters and programs included.
 #include <cstdio>
 #include <string>
 
@@ -67,5 +67,15 @@ int main(int argc, char** argv) {
     std::printf("pins:\n");
     printPins(*fx, effGetInputProperties, "input", e->numInputs);
     printPins(*fx, effGetOutputProperties, "output", e->numOutputs);
+    std::printf("parameters (current values):\n");
+    for (VstInt32 i = 0; i < e->numParams; ++i)
+        std::printf("  %2d %-8s %-7s %.6g \"%s\"\n", i, fx->parameterName(i).c_str(), fx->parameterLabel(i).c_str(),
+                    static_cast<double>(fx->getParameter(i)), fx->parameterDisplay(i).c_str());
+    std::printf("programs:\n");
+    for (VstInt32 i = 0; i < e->numPrograms; ++i) {
+        bool found = false;
+        std::string name = fx->programNameIndexed(i, &found);
+        if (found) std::printf("  %2d \"%s\"\n", i, name.c_str());
+    }
     return 0;
 }

@@ -1,0 +1,20 @@
+// The value texts that hosts show for the parameters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "params/ParamState.h"
+
+// The most a value text takes in the host's buffer, terminator included. Every value in [0, 1]
+// gives at most 9 characters (OCTAVE 10 to OCTAVE 16); only absurd values (|x| around 1e18 and
+// beyond, whose percent or hertz would print dozens of digits) are cut, so no host buffer of the
+// common sizes is overrun.
+inline constexpr size_t kParamDisplaySize = 24;
+
+// Writes the text of parameter `index` for the stored values in `state`, partner parameters
+// included (the range for FREQ, the sync switch for the rates, the bank for amounts and waves).
+// Writes nothing for an index outside 0-22, a null buffer, or a step outside its table. Where a
+// switch is read, the text agrees with the engine: 0.5 is on for RANGE, SYNC and L/R-LOCK and off
+// for R-INVERT, and NaN is off for all of them.
+void formatParameterDisplay(const ParamState& state, int32_t index, char* text);
