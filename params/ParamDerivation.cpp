@@ -1,6 +1,8 @@
 // The conversion of a newly set parameter value into engine, LFO and display values.
 #include "params/ParamDerivation.h"
 
+#include <atomic>
+
 #include "mod/LfoRate.h"
 #include "mod/PhaseConversion.h"
 #include "params/BeatTables.h"
@@ -24,9 +26,11 @@ double beatLookup(const double (&table)[kBeatSteps], float value) {
 
 // waveChanged before wave: the audio thread re-seeds on the flag, and a set that lands half-way
 // costs at most one sub-block with the old shape.
-void setCombinedWave(ParamState& state, LfoState& lfo, int which, float bank, float wave) {
-    lfo.waveChanged.store(1, relaxed);
-    lfo.wave.store(truncClamped(combinedWaveSum(bank, wave), 0, kNumWaves - 1, 0), relaxed);
+void setCombinedWave(ParamState& state, LfoState* lfo, int which, float bank, float wave) {
+    if (lfo) {
+        lfo[which].waveChanged.store(1, relaxed);
+        lfo[which].wave.store(truncClamped(combinedWaveSum(bank, wave), 0, kNumWaves - 1, 0), relaxed);
+    }
     state.displayBank[which].store(bank, relaxed);
 }
 
@@ -37,7 +41,8 @@ void setParameterValue(ParamState& state, LfoState* lfo, double phaseFactor, Pro
     if (!isParamIndex(index)) return;
     const ParamRow& row = paramTable[index];
     if (row.stepping == Stepping::bank) value = quantiseBank(value);
-    if (currentRecord) currentRecord->values[index] = value;
+    // The record is also read by program loading on the user-interface thread.
+    if (currentRecord) std::atomic_ref<float>(currentRecord->values[index]).store(value, relaxed);
     state.paramValues[index].store(value, relaxed);
 
     const float x = value;
@@ -86,21 +91,22 @@ void setParameterValue(ParamState& state, LfoState* lfo, double phaseFactor, Pro
         break;
     }
     case Derives::lfoWave:
-        if (lfo) setCombinedWave(state, lfo[which], which, partnerValue(), x);
+        setCombinedWave(state, lfo, which, partnerValue(), x);
         break;
     case Derives::lfoBank:
-        if (lfo) setCombinedWave(state, lfo[which], which, x, partnerValue());
+        setCombinedWave(state, lfo, which, x, partnerValue());
         break;
     case Derives::lfoPhase:
         // x = 1.0 is a whole cycle and wraps to 0; the product is exact in double.
         if (lfo) lfo[which].phaseOffset.store(truncToPhase(static_cast<double>(x) * 4294967296.0), relaxed);
         break;
     case Derives::lfoSync: {
-        if (!lfo) break;
         // NaN counts as off for the switch and for the increment alike, so the two agree.
         const bool on = x >= 0.5f;
-        lfo[which].sync.store(on ? 1 : 0, relaxed);
-        if (!on) lfo[which].increment.store(freeRunningIncrement(partnerValue(), phaseFactor), relaxed);
+        if (lfo) {
+            lfo[which].sync.store(on ? 1 : 0, relaxed);
+            if (!on) lfo[which].increment.store(freeRunningIncrement(partnerValue(), phaseFactor), relaxed);
+        }
         state.displaySync[which].store(x, relaxed);
         break;
     }

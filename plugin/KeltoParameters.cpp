@@ -1,4 +1,5 @@
 // The effect's parameter calls: setting, reading, and the names, labels and value texts for the host.
+#include <atomic>
 #include <cstring>
 
 #include "params/ParamDerivation.h"
@@ -10,8 +11,11 @@
 // is stored as given (an LFO bank quantised) and converted at once; the engine picks the new
 // targets up at its next control update.
 void Kelto::setParameter(VstInt32 index, float value) {
+    // curProgram changes on the user-interface thread (setProgram) while sets may come on the
+    // audio thread: read it whole.
+    const VstInt32 program = std::atomic_ref<VstInt32>(curProgram).load(std::memory_order_relaxed);
     ProgramRecord* current =
-        programs && static_cast<uint32_t>(curProgram) < static_cast<uint32_t>(kNumPrograms) ? &programs[curProgram] : nullptr;
+        programs && static_cast<uint32_t>(program) < static_cast<uint32_t>(kNumPrograms) ? &programs[program] : nullptr;
     setParameterValue(params, lfo, engine.phaseFactor.load(std::memory_order_relaxed), current, index, value);
     // The editor is told of every set here.
 }

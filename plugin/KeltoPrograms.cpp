@@ -1,4 +1,6 @@
 // The effect's program calls: selecting a program of the bank, and naming and listing programs.
+#include <atomic>
+
 #include "params/ProgramBank.h"
 #include "plugin/Kelto.h"
 
@@ -15,8 +17,10 @@ bool isProgramIndex(VstInt32 index) { return static_cast<uint32_t>(index) < stat
 // combined wave index. The host is not sent automation for these sets.
 void Kelto::setProgram(VstInt32 program) {
     if (!programs || !isProgramIndex(program)) return;
-    curProgram = program;
-    for (VstInt32 k = 0; k < kNumParams; ++k) setParameter(k, programs[program].values[k]);
+    // Whole-value accesses: an audio-thread set may read curProgram and write the record meanwhile.
+    std::atomic_ref<VstInt32>(curProgram).store(program, std::memory_order_relaxed);
+    for (VstInt32 k = 0; k < kNumParams; ++k)
+        setParameter(k, std::atomic_ref<float>(programs[program].values[k]).load(std::memory_order_relaxed));
 }
 
 // User-interface thread. At most 24 characters are kept.
