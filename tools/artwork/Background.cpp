@@ -113,6 +113,7 @@ void screw(cairo_t* cr, double cx, double cy, double slotDegrees) {
     cairo_arc(cr, cx, cy, 3.8, 0, 2 * M_PI);
     cairo_set_source(cr, head);
     cairo_fill(cr);
+    cairo_pattern_destroy(head);
     const double a = slotDegrees * M_PI / 180.0;
     cairo_move_to(cr, cx - 3.0 * std::cos(a), cy - 3.0 * std::sin(a));
     cairo_line_to(cr, cx + 3.0 * std::cos(a), cy + 3.0 * std::sin(a));

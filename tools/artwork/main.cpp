@@ -1,5 +1,6 @@
 // kelto-artwork: draws the editor's pictures and writes them as 128.png ... 140.png into a folder.
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <string>
@@ -26,5 +27,8 @@ int main(int argc, char** argv) {
         }
         cairo_surface_destroy(surface);
     }
+    // Release cairo's and fontconfig's caches, so a leak checker sees only leaks of our own.
+    cairo_debug_reset_static_data();
+    FcFini();
     return failures == 0 ? 0 : 1;
 }
