@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "dsp/Engine.h"
 #include "params/ProgramBank.h"
 #include "vst/AEffEditor.h"
 
@@ -47,6 +48,7 @@ Kelto::Kelto(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
 
     // Engine tables and initial engine state.
     buildTrigTables(tables);
+    engineSetSampleRate(engine, getSampleRate());
 
     // LFO start state.
     lfoRandom.state = initialRandomSeed();
@@ -74,6 +76,7 @@ Kelto::~Kelto() {
     programs = nullptr;
 
     // Delay buffers.
+    engineRelease(engine);
 }
 
 bool Kelto::getEffectName(char* name) {

@@ -50,6 +50,13 @@ public:
     TrigTables tables;
     EngineState engine;
 
+    // setSampleRate, resume and suspend come on the user-interface thread while no audio call runs;
+    // processReplacing runs on the audio thread.
+    void setSampleRate(float newRate) override;
+    void resume() override;
+    void suspend() override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+
     // ---- LFOs ----
 
     LfoState lfo[2];  // LFO 1 drives the left channel, LFO 2 the right

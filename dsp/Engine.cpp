@@ -1,0 +1,200 @@
+// The engine's reset calls and its sub-block schedule: control updates with ramps, the LFO step,
+// and the per-sample path (feedback sum, mix, notch network, phase splitter, shift, delay lines).
+#include "dsp/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "dsp/EngineKernel.h"
+#include "mod/LfoClock.h"
+#include "mod/LfoRate.h"
+
+namespace {
+
+constexpr double kRampScale = 0.00390625;  // 1/256: a ramp reaches its target in 256 sub-blocks
+constexpr uint32_t kControlMask = 0xFF;
+constexpr int32_t kSubBlock = 16;
+
+// Takes up the targets, asks for the host's time and retunes what depends on it (audio thread).
+void controlUpdate(EngineState& e, const EngineLinks& links, double phaseFactor) {
+    const ParamState& p = *links.params;
+    constexpr auto relaxed = std::memory_order_relaxed;
+    e.shiftStep = (p.shiftTarget.load(relaxed) - e.shiftSmoothed) * kRampScale;
+    e.invertStep = (p.invertTarget.load(relaxed) - e.invertSmoothed) * kRampScale;
+    e.mixStep = (static_cast<double>(p.paramValues[kMix].load(relaxed)) - e.mixSmoothed) * kRampScale;
+    e.feedbackStep = (p.feedbackTarget.load(relaxed) - e.feedbackSmoothed) * kRampScale;
+    e.crossfeedStep =
+        (static_cast<double>(p.paramValues[kDelayCrossfade].load(relaxed)) - e.crossfeedSmoothed) * kRampScale;
+    e.delayMixStep = (static_cast<double>(p.paramValues[kDelayMix].load(relaxed)) - e.delayMixSmoothed) * kRampScale;
+
+    TransportInfo info;
+    if (links.queryTransport) links.queryTransport(links.transportContext, info);
+    if (info.flags & kTransportTempoValid) {
+        const double beatsPerSecond = info.tempo * 0.0166666666666666;
+        lfoApplyTempo(links.lfo, phaseFactor, beatsPerSecond);
+        engineApplyDelayTempo(e, p, beatsPerSecond);
+    }
+    if (info.flags & kTransportPpqPosValid) lfoLockPhase(links.lfo, info.ppqPos);
+
+    if (e.notchFade == 0.0) {
+        // A tap outside the chain (a NOTCHES value outside [0, 1]) is held at the chain's ends.
+        e.notchActive = std::clamp<int32_t>(p.notchCount.load(relaxed), 0, kNotchStages - 1);
+    }
+}
+
+bool loopFinite(const EngineState& e) {
+    return std::isfinite(e.shifted[0]) && std::isfinite(e.shifted[1]) && std::isfinite(e.delayOut[0]) &&
+           std::isfinite(e.delayOut[1]);
+}
+
+void passThrough(const float* const in[2], float* const out[2], int32_t frames) {
+    for (int c = 0; c < 2; ++c)
+        if (out[c] != in[c]) std::memmove(out[c], in[c], sizeof(float) * static_cast<size_t>(frames));
+}
+
+// The host-block schedule around a per-sample kernel: sub-blocks of at most 16 frames, a control
+// update every 256 sub-blocks, ramps and LFOs once per sub-block.
+template <void (*Frames)(EngineState&, const EngineLinks&, const float*, const float*, float*, float*, int32_t,
+                         const int32_t*)>
+void processBlock(EngineState& e, const EngineLinks& links, const float* const in[2], float* const out[2],
+                  int32_t frames) {
+    if (frames <= 0 || !in || !out || !in[0] || !in[1] || !out[0] || !out[1]) return;
+    if (!e.ready()) {
+        passThrough(in, out, frames);
+        return;
+    }
+    const float* inL = in[0];
+    const float* inR = in[1];
+    float* outL = out[0];
+    float* outR = out[1];
+    const double phaseFactor = e.phaseFactor.load(std::memory_order_relaxed);
+    int32_t remaining = frames;
+    while (remaining > 0) {
+        const int32_t n = std::min(kSubBlock, remaining);
+        remaining -= n;
+        if ((e.controlCounter & kControlMask) == 0) controlUpdate(e, links, phaseFactor);
+
+        e.shiftSmoothed += e.shiftStep;
+        e.controlCounter += 1;
+        e.mixSmoothed += e.mixStep;
+        e.feedbackSmoothed += e.feedbackStep;
+        e.crossfeedSmoothed += e.crossfeedStep;
+        e.delayMixSmoothed += e.delayMixStep;
+        e.invertSmoothed += e.invertStep;
+
+        const float firstInput[2] = {kernel::finiteOrZero(inL[0]), kernel::finiteOrZero(inR[0])};
+        int32_t oscIncrement[2];
+        lfoSubBlock(links.lfo, *links.tables, *links.random, n, firstInput, e.shiftSmoothed,
+                    links.params->rangeLow.load(std::memory_order_relaxed), phaseFactor, oscIncrement);
+
+        Frames(e, links, inL, inR, outL, outR, n, oscIncrement);
+        inL += n;
+        inR += n;
+        outL += n;
+        outR += n;
+
+        e.denormalOffset = -e.denormalOffset;
+        // Only a loop gain far above 1 (a FEEDBACK value outside [0, 1]) gets here.
+        if (!loopFinite(e)) engineClearSignal(e);
+    }
+}
+
+}  // namespace
+
+bool engineRateUsable(double rate) { return rate >= 1.0 && rate < 536870912.0; }
+
+void engineSetSampleRate(EngineState& engine, float rate) {
+    if (engineRateUsable(rate)) engine.rateHz = static_cast<double>(rate);
+}
+
+bool engineResume(EngineState& e, float hostRate, const ParamState& params, LfoState lfo[2]) {
+    const double rate = engineRateUsable(hostRate) ? static_cast<double>(hostRate) : e.rateHz;
+    const double c = 1.0 / rate;
+    e.rateHz = rate;
+
+    const double phaseFactor = c * 4294967296.0;
+    e.phaseFactor.store(phaseFactor, std::memory_order_relaxed);
+    lfo[0].increment.store(
+        freeRunningIncrement(params.paramValues[kLfo1Rate].load(std::memory_order_relaxed), phaseFactor),
+        std::memory_order_relaxed);
+    lfo[1].increment.store(
+        freeRunningIncrement(params.paramValues[kLfo2Rate].load(std::memory_order_relaxed), phaseFactor),
+        std::memory_order_relaxed);
+
+    for (int k = 0; k < 12; ++k) {
+        const double p = kHilbertPoleTable[k];
+        e.hilbertCoef[k] = -((1.0 - p * c) / (p * c + 1.0));
+    }
+
+    e.notchActive = e.notchPrevious = 0;
+    e.delayLengthTarget[0] = e.delayLengthTarget[1] = 0;
+    e.delayLength[0] = e.delayLength[1] = 0;
+    e.writeIndex = 0;
+    e.delayBufferLength = 4 * static_cast<int32_t>(e.rateHz);
+    e.notchFade = 0.0;
+    e.fadeStep = c * 100.0;
+    e.delayFade[0] = e.delayFade[1] = 0.0;
+
+    engineRelease(e);
+    const size_t length = static_cast<size_t>(e.delayBufferLength);
+    for (auto& ring : e.delayBuffer) {
+        ring.reset(new (std::nothrow) double[length]);
+        if (!ring) {
+            engineRelease(e);
+            break;
+        }
+    }
+    engineClearSignal(e);
+
+    e.invertSmoothed = e.delayMixSmoothed = e.crossfeedSmoothed = 0.0;
+    e.mixSmoothed = e.feedbackSmoothed = e.shiftSmoothed = 0.0;
+    e.shiftStep = e.mixStep = e.feedbackStep = e.invertStep = e.crossfeedStep = e.delayMixStep = 0.0;
+    return e.ready();
+}
+
+void engineSuspend(EngineState& engine, LfoState lfo[2]) {
+    engine.oscPhase[0] = engine.oscPhase[1] = 0;
+    lfoSuspend(lfo);
+}
+
+void engineRelease(EngineState& engine) {
+    engine.delayBuffer[0].reset();
+    engine.delayBuffer[1].reset();
+}
+
+void engineClearSignal(EngineState& e) {
+    for (auto& ring : e.delayBuffer)
+        if (ring) std::fill_n(ring.get(), e.delayBufferLength, 0.0);
+    std::memset(e.hilbertState, 0, sizeof e.hilbertState);
+    std::memset(e.notchState, 0, sizeof e.notchState);
+    e.delayOut[0] = e.delayOut[1] = 0.0;
+    e.shifted[0] = e.shifted[1] = 0.0;
+}
+
+void engineApplyDelayTempo(EngineState& e, const ParamState& params, double beatsPerSecond) {
+    if (!(beatsPerSecond > 0.0)) return;  // no usable tempo: the lengths stay
+    const int32_t longest = e.delayBufferLength - 1;
+    for (int c = 0; c < 2; ++c) {
+        if (e.delayFade[c] != 0.0) continue;  // a length fade is running; the new length waits
+        const double frames = (e.rateHz / beatsPerSecond) * params.delayBeats[c].load(std::memory_order_relaxed);
+        // Compared in double first, so that no out-of-range value is ever converted.
+        int32_t target = 0;
+        if (frames >= static_cast<double>(longest))
+            target = longest;
+        else if (frames > 0.0)
+            target = static_cast<int32_t>(frames);
+        e.delayLengthTarget[c] = std::max(target, 0);
+    }
+}
+
+void engineProcess(EngineState& engine, const EngineLinks& links, const float* const in[2], float* const out[2],
+                   int32_t frames) {
+    processBlock<kernel::framesReference>(engine, links, in, out, frames);
+}
+
+void engineProcessReference(EngineState& engine, const EngineLinks& links, const float* const in[2],
+                            float* const out[2], int32_t frames) {
+    processBlock<kernel::framesReference>(engine, links, in, out, frames);
+}

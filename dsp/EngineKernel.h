@@ -1,0 +1,131 @@
+// The per-sample signal path of one sub-block, in its plain form: one allpass stage after another.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+
+#include "dsp/Engine.h"
+
+namespace kernel {
+
+// Non-finite input (NaN, +-inf) enters the engine as 0, so it cannot poison filters and rings.
+inline float finiteOrZero(float x) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return (bits & 0x7F800000u) == 0x7F800000u ? 0.0f : x;
+}
+
+// One first-order allpass stage: y = (x - y1) * k + x1, in that order.
+inline double allpass(double x, double k, double& x1, double& y1) {
+    const double y = (x - y1) * k + x1;
+    x1 = x;
+    y1 = y;
+    return y;
+}
+
+// Delay write, length fade and read of channel c at ring position w.
+inline void delayStep(EngineState& e, int c, int32_t w, double fadeStep) {
+    double* ring = e.delayBuffer[c].get();
+    ring[w] = e.shifted[c];
+    if (e.delayLengthTarget[c] != e.delayLength[c]) {
+        if (e.delayFade[c] < 1.0) {
+            e.delayFade[c] += fadeStep;
+        } else {
+            e.delayFade[c] = 0.0;
+            e.delayLength[c] = e.delayLengthTarget[c];
+        }
+    }
+    int32_t iOld = w - e.delayLength[c];
+    if (iOld < 0) iOld += e.delayBufferLength;
+    int32_t iNew = w - e.delayLengthTarget[c];
+    if (iNew < 0) iNew += e.delayBufferLength;
+    const double old = ring[iOld];
+    e.delayOut[c] = (ring[iNew] - old) * e.delayFade[c] + old;
+}
+
+// The reference loop: every step of every frame in the order of the signal path.
+inline void framesReference(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
+                            float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
+    const TrigTables& tables = *links.tables;
+    const std::atomic<int32_t>& lrLock = links.params->lrLock;
+    const double notchCoef = e.hilbertCoef[kNotchCoefIndex];
+    for (int32_t i = 0; i < n; ++i) {
+        while (e.writeIndex >= e.delayBufferLength) e.writeIndex -= e.delayBufferLength;
+
+        e.oscPhase[0] += static_cast<uint32_t>(oscIncrement[0]);
+        if (lrLock.load(std::memory_order_relaxed) == 1)
+            e.oscPhase[1] = e.oscPhase[0];
+        else
+            e.oscPhase[1] += static_cast<uint32_t>(oscIncrement[1]);
+
+        const double xL = finiteOrZero(inL[i]);
+        const double xR = finiteOrZero(inR[i]);
+        const double dL = e.delayOut[0];
+        const double dR = e.delayOut[1];
+
+        const double crossedL = (dR - dL) * e.crossfeedSmoothed + dL;
+        const double blendL = (crossedL - e.shifted[0]) * e.delayMixSmoothed + e.shifted[0];
+        double vL = blendL * e.feedbackSmoothed + xL;
+        vL = vL + e.denormalOffset;
+        outL[i] = static_cast<float>((e.shifted[0] - xL) * e.mixSmoothed + xL);
+
+        const double crossedR = (dL - dR) * e.crossfeedSmoothed + dR;
+        const double blendR = (crossedR - e.shifted[1]) * e.delayMixSmoothed + e.shifted[1];
+        const double vR = blendR * e.feedbackSmoothed + xR + e.denormalOffset;
+        outR[i] = static_cast<float>((e.shifted[1] - xR) * e.mixSmoothed + xR);
+
+        double tL = vL;
+        double tR = vR;
+        if (e.notchActive != 0 || e.notchPrevious != 0) {
+            double tapL[kNotchStages];
+            double tapR[kNotchStages];
+            double sL = vL;
+            double sR = vR;
+            for (int s = 0; s < kNotchStages; ++s) {
+                sL = allpass(sL, notchCoef, e.notchState[s][0][0], e.notchState[s][1][0]);
+                sR = allpass(sR, notchCoef, e.notchState[s][0][1], e.notchState[s][1][1]);
+                tapL[s] = sL;
+                tapR[s] = sR;
+            }
+            if (e.notchActive != e.notchPrevious) {
+                if (e.notchFade < 1.0) {
+                    e.notchFade += e.fadeStep;
+                } else {
+                    e.notchFade = 0.0;
+                    e.notchPrevious = e.notchActive;
+                }
+            }
+            tL = tapL[e.notchPrevious] + (tapL[e.notchActive] - tapL[e.notchPrevious]) * e.notchFade;
+            tR = tapR[e.notchPrevious] + (tapR[e.notchActive] - tapR[e.notchPrevious]) * e.notchFade;
+        }
+        const double uL = (tL + vL) * 0.5;
+        const double uR = (tR + vR) * 0.5;
+
+        double cosTheta;
+        double sinTheta;
+        double a = uL;
+        double b = uL;
+        for (int s = 0; s < kHilbertStages; ++s) {
+            a = allpass(a, e.hilbertCoef[s], e.hilbertState[0][s][0][0], e.hilbertState[0][s][1][0]);
+            b = allpass(b, e.hilbertCoef[kHilbertStages + s], e.hilbertState[0][s][0][1], e.hilbertState[0][s][1][1]);
+        }
+        lookupCosSin(tables, e.oscPhase[0], cosTheta, sinTheta);
+        e.shifted[0] = cosTheta * a + sinTheta * b;
+        delayStep(e, 0, e.writeIndex, e.fadeStep);
+
+        a = uR;
+        b = uR;
+        for (int s = 0; s < kHilbertStages; ++s) {
+            a = allpass(a, e.hilbertCoef[s], e.hilbertState[1][s][0][0], e.hilbertState[1][s][1][0]);
+            b = allpass(b, e.hilbertCoef[kHilbertStages + s], e.hilbertState[1][s][0][1], e.hilbertState[1][s][1][1]);
+        }
+        lookupCosSin(tables, e.oscPhase[1], cosTheta, sinTheta);
+        e.shifted[1] = cosTheta * a + (sinTheta * b) * e.invertSmoothed;
+        delayStep(e, 1, e.writeIndex, e.fadeStep);
+
+        e.writeIndex += 1;
+    }
+}
+
+}  // namespace kernel

@@ -1,0 +1,40 @@
+// The effect's audio calls: sample rate, on and off, and processReplacing through the engine.
+#include "dsp/Engine.h"
+#include "plugin/Kelto.h"
+
+namespace {
+
+// Audio thread, once per control update. A host that answers with no time information counts as
+// one reporting no flags.
+void queryTransport(void* context, TransportInfo& info) {
+    VstTimeInfo* time = static_cast<Kelto*>(context)->getTimeInfo(kVstTempoValid | kVstPpqPosValid);
+    if (!time) {
+        info = TransportInfo{};
+        return;
+    }
+    info.flags = time->flags;
+    info.tempo = time->tempo;
+    info.ppqPos = time->ppqPos;
+}
+
+}  // namespace
+
+// User-interface thread, while no audio runs: the rate is recorded; resume derives the rest.
+void Kelto::setSampleRate(float newRate) {
+    AudioEffectX::setSampleRate(newRate);
+    engineSetSampleRate(engine, newRate);
+}
+
+// User-interface thread, while no audio runs (effMainsChanged on). A failed ring allocation leaves
+// the engine passing audio through.
+void Kelto::resume() { engineResume(engine, getSampleRate(), params, lfo); }
+
+// User-interface thread, while no audio runs (effMainsChanged off).
+void Kelto::suspend() { engineSuspend(engine, lfo); }
+
+// Audio thread.
+void Kelto::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
+    const EngineLinks links{&tables, &params, lfo, &lfoRandom, &queryTransport, this};
+    engineProcess(engine, links, inputs, outputs, sampleFrames);
+}
+
