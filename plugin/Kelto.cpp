@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "dsp/Engine.h"
 #include "params/ProgramBank.h"
 #include "vst/AEffEditor.h"
 

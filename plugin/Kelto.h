@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "dsp/EngineState.h"
+#include "dsp/Engine.h"
 #include "dsp/TrigTables.h"
 #include "mod/LfoState.h"
 #include "mod/Rand15.h"
