@@ -18,7 +18,7 @@ constexpr float kHighRangeHz = 5000.0f;
 constexpr float kLowRangeHz = 10.0f;
 // Shifts closer to 0 than this are shown as 0.0, never as -0.0.
 constexpr float kShiftDeadBand = 0.01f;
-// The free rate at which the three-decimal form would round to 10.000: from here on "10.00 Hz".
+// Free rates above this (as a float, 9.999500274658203) are shown as the fixed "10.00 Hz".
 constexpr float kTopRateHz = 9.9995f;
 // Amount texts switch to root note names in the note-pattern bank (stored bank 1.0).
 constexpr float kNoteBankFrom = 0.75f;

@@ -15,7 +15,7 @@ enum class Stepping : uint8_t {
     bank,         // an LFO bank: quantised to 0, 0.5 or 1 before it is stored (thresholds in setParameterValue)
 };
 
-// What setting the parameter derives (setParameterValue) ...
+// What setting the parameter derives (setParameterValue, params/ParamDerivation.h) ...
 enum class Derives : uint8_t {
     nothing,       // the engine ramps towards the stored value itself
     shiftTarget,   // (2x - 1)^3
@@ -33,7 +33,7 @@ enum class Derives : uint8_t {
     lfoSync,       // sync; when off, the increment of the rate `partner`
 };
 
-// ... and which text the host is shown for it (formatParameterDisplay).
+// ... and which text the host is shown for it (formatParameterDisplay, params/ParamDisplay.h).
 enum class Shows : uint8_t {
     shift,      // hertz of the shift, with the range `partner`
     percent,    // x * 100, one decimal

@@ -163,3 +163,18 @@ TEST(ProgramNames, NullBuffersAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// Program loading sets every parameter, but the host did not ask for automation and gets none.
+TEST(Programs, SelectingAProgramSendsNoAutomation) {
+    auto fx = newInstance();
+    ASSERT_TRUE(fx);
+    fx->clearCalls();
+    fx->setProgram(9);
+    fx->setParameter(0, 0.3f);
+    EXPECT_TRUE(fx->calls(audioMasterAutomate).empty());
+    EXPECT_EQ(fx->getParameter(2), 0.7275f);
+}
+
+}  // namespace
