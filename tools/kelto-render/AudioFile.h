@@ -1,0 +1,79 @@
+// Audio files for the renderer: stereo reading through libsndfile and writing into a temporary
+// file that replaces the output only once it is complete.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace render {
+
+// Output encodings the renderer writes; the container comes from the file name's extension.
+struct OutputFormat {
+    int sndfileFormat = 0;  // SF_FORMAT_* container | encoding
+    int bits = 32;
+};
+
+// Picks the container by extension (.wav .aiff .aif .flac, any case) and the encoding by bits
+// (16, 24 or 32; 0 = the container's default: 32-bit float, 24-bit for FLAC). False with a
+// one-line reason when the combination cannot be written.
+bool outputFormatFor(const std::string& path, int bits, OutputFormat& format, std::string& error);
+
+// A WAV, AIFF or FLAC file of one or two channels, read as two channels (mono feeds both).
+class StereoReader {
+public:
+    StereoReader() = default;
+    ~StereoReader();
+    StereoReader(const StereoReader&) = delete;
+    StereoReader& operator=(const StereoReader&) = delete;
+
+    bool open(const std::string& path, std::string& error);
+    int sampleRate() const { return rate_; }
+    int channels() const { return channels_; }
+    size_t frames() const { return frames_; }
+
+    // Reads up to `count` frames; returns how many it read (short only at the end of the data).
+    // False on a read error, with the reason in `error`.
+    bool read(float* left, float* right, size_t count, size_t& got, std::string& error);
+
+private:
+    SNDFILE* file_ = nullptr;
+    int rate_ = 0;
+    int channels_ = 0;
+    size_t frames_ = 0;
+    std::string path_;
+    float interleaved_[2 * 4096];
+};
+
+// Writes a stereo file under a temporary name in the output's folder; commit() renames it into
+// place. A writer destroyed without commit() removes its temporary file, so an existing output
+// stays as it was and no partial file is left behind.
+class StereoWriter {
+public:
+    StereoWriter() = default;
+    ~StereoWriter();
+    StereoWriter(const StereoWriter&) = delete;
+    StereoWriter& operator=(const StereoWriter&) = delete;
+
+    bool open(const std::string& path, int sampleRate, const OutputFormat& format, std::string& error);
+    bool write(const float* left, const float* right, size_t count, std::string& error);
+    bool commit(std::string& error);
+
+private:
+    void discard();
+
+    SNDFILE* file_ = nullptr;
+    std::string path_;
+    std::string tempPath_;
+    float interleaved_[2 * 4096];
+};
+
+// A temporary file beside `path` (same folder, so rename() is atomic), created with the
+// permissions a new file would get. Empty with a reason on failure.
+std::string createTempBeside(const std::string& path, std::string& error);
+
+// Moves a finished temporary file over `path`; false with a reason (and the temporary removed).
+bool replaceWith(const std::string& tempPath, const std::string& path, std::string& error);
+
+}  // namespace render

@@ -1,0 +1,210 @@
+// Rendering files through instances of the module, in host blocks, on a pool of threads.
+#include "tools/kelto-render/Render.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include "tools/kelto-render/AudioFile.h"
+#include "tools/kelto-render/Options.h"
+#include "tools/kelto-render/Progress.h"
+
+namespace render {
+
+namespace {
+
+bool isFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string executableFolder() {
+    char buffer[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return "";
+    std::string path(buffer, static_cast<size_t>(n));
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// About 1.5 s of audio at 44.1 kHz per read and write, rounded to whole host blocks so that the
+// host block sequence is the same as for one call over the whole signal.
+size_t chunkFrames(int block) {
+    size_t b = static_cast<size_t>(std::max(block, 1));
+    return b * std::max<size_t>(1, 65536 / b);
+}
+
+}  // namespace
+
+std::string defaultPluginPath() {
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        std::string installed = std::string(home) + "/.vst/Kelto.so";
+        if (isFile(installed)) return installed;
+    }
+    std::string folder = executableFolder();
+    if (folder.empty()) return "";
+    // The build puts the module at the top of the build folder and this tool in tools/kelto-render/.
+    for (const char* relative : {"/Kelto.so", "/../../Kelto.so"}) {
+        std::string candidate = folder + relative;
+        if (isFile(candidate)) return candidate;
+    }
+    return "";
+}
+
+int findProgram(host::HostedEffect& fx, const std::string& text, std::string& error) {
+    int count = fx.effect() ? fx.effect()->numPrograms : 0;
+    bool numeric = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    if (numeric) {
+        long number = text.size() <= 9 ? std::strtol(text.c_str(), nullptr, 10) : LONG_MAX;
+        if (number < count) return static_cast<int>(number);
+        error = "there is no program " + text + " (programs are numbered 0 to " + std::to_string(count - 1) + ")";
+        return -1;
+    }
+    for (int i = 0; i < count; ++i)
+        if (fx.programNameIndexed(i) == text) return i;
+    error = "unknown program '" + text + "' (see --list-programs)";
+    return -1;
+}
+
+VstInt32 findParameter(host::HostedEffect& fx, const std::string& name, std::string& error) {
+    int count = fx.effect() ? fx.effect()->numParams : 0;
+    for (VstInt32 i = 0; i < count; ++i)
+        if (fx.parameterName(i) == name) return i;
+    error = "unknown parameter '" + name + "' (see --list-params)";
+    return -1;
+}
+
+void startEffect(host::HostedEffect& fx, const RenderSetup& setup, float sampleRate) {
+    fx.dispatch(effOpen);
+    fx.setSampleRate(sampleRate);
+    fx.setBlockSize(setup.block);
+    if (setup.program >= 0) fx.setProgram(setup.program);
+    for (const auto& [index, value] : setup.values) fx.setParameter(index, value);
+    host::Transport& t = fx.transport();
+    t.available = true;
+    t.tempoValid = t.ppqValid = t.playing = setup.tempo.has_value();
+    t.tempo = setup.tempo.value_or(120.0);
+    t.ppqPos = setup.tempo ? setup.position : 0.0;
+    t.samplePos = 0.0;
+    fx.resume();
+    fx.dispatch(effStartProcess);
+}
+
+bool plannedFrames(const std::string& input, double tailSeconds, size_t& frames, double& seconds,
+                   std::string& error) {
+    StereoReader reader;
+    if (!reader.open(input, error)) return false;
+    size_t tail = static_cast<size_t>(std::llround(tailSeconds * reader.sampleRate()));
+    frames = reader.frames() + tail;
+    seconds = static_cast<double>(frames) / reader.sampleRate();
+    return true;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderSetup& setup,
+                const std::string& input, const std::string& output, Progress* progress, Capture* capture,
+                std::string& error) {
+    if (sameFile(input, output)) {
+        error = "the output " + output + " is the input file; choose another name";
+        return false;
+    }
+    StereoReader reader;
+    if (!reader.open(input, error)) return false;
+    OutputFormat format;
+    if (!outputFormatFor(output, setup.bits, format, error)) return false;
+
+    auto fx = host::HostedEffect::create(module);
+    if (!fx) {
+        error = "the module " + module->path() + " returned no effect";
+        return false;
+    }
+    const int rate = reader.sampleRate();
+    startEffect(*fx, setup, static_cast<float>(rate));
+
+    StereoWriter writer;
+    if (!writer.open(output, rate, format, error)) return false;
+
+    size_t inputFrames = reader.frames();
+    const size_t tailFrames = static_cast<size_t>(std::llround(setup.tail * rate));
+    const size_t chunk = chunkFrames(setup.block);
+    std::vector<float> inL(chunk), inR(chunk), outL(chunk), outR(chunk);
+    if (capture) {
+        capture->sampleRate = rate;
+        capture->input.clear();
+        capture->output.clear();
+        capture->input.reserve(inputFrames + tailFrames);
+        capture->output.reserve(inputFrames + tailFrames);
+    }
+
+    size_t position = 0;
+    bool inputOpen = true;
+    while (position < inputFrames + tailFrames) {
+        size_t n = std::min(chunk, inputFrames + tailFrames - position);
+        size_t got = 0;
+        if (inputOpen && position < inputFrames) {
+            if (!reader.read(inL.data(), inR.data(), std::min(n, inputFrames - position), got, error)) return false;
+            if (position + got < inputFrames && got < std::min(n, inputFrames - position)) {
+                // The data ended before the length in the header: the input ends here.
+                inputFrames = position + got;
+                inputOpen = false;
+                n = std::min(chunk, inputFrames + tailFrames - position);
+            }
+        }
+        std::fill(inL.begin() + static_cast<long>(got), inL.begin() + static_cast<long>(n), 0.0f);
+        std::fill(inR.begin() + static_cast<long>(got), inR.begin() + static_cast<long>(n), 0.0f);
+        // A plug-in that leaves a sample unwritten gives silence there, not last chunk's audio.
+        std::fill(outL.begin(), outL.begin() + static_cast<long>(n), 0.0f);
+        std::fill(outR.begin(), outR.begin() + static_cast<long>(n), 0.0f);
+        fx->processBlocks(inL.data(), inR.data(), outL.data(), outR.data(), n, setup.block);
+        if (!writer.write(outL.data(), outR.data(), n, error)) return false;
+        if (capture) {
+            for (size_t i = 0; i < n; ++i) {
+                capture->input.push_back(0.5f * (inL[i] + inR[i]));
+                capture->output.push_back(0.5f * (outL[i] + outR[i]));
+            }
+        }
+        position += n;
+        if (progress) progress->add(n);
+    }
+    fx->dispatch(effStopProcess);
+    fx->suspend();
+    fx->close();
+    return writer.commit(error);
+}
+
+void runParallel(size_t count, int threads, const std::function<void(size_t)>& work,
+                 const std::function<void()>& idle) {
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> finished{0};
+    size_t workers = std::min(count, static_cast<size_t>(std::max(threads, 1)));
+    std::vector<std::thread> pool;
+    pool.reserve(workers);
+    for (size_t w = 0; w < workers; ++w) {
+        pool.emplace_back([&] {
+            for (size_t job = next.fetch_add(1, std::memory_order_relaxed); job < count;
+                 job = next.fetch_add(1, std::memory_order_relaxed)) {
+                work(job);
+                finished.fetch_add(1, std::memory_order_release);
+            }
+        });
+    }
+    while (finished.load(std::memory_order_acquire) < count) {
+        if (idle) idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (std::thread& t : pool) t.join();
+}
+
+}  // namespace render
