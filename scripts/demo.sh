@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Kelto, installs the module where Linux hosts look for VST plug-ins, and shows it.
+# Builds Kelto, installs the module where Linux hosts look for VST plug-ins, shows what a host's
+# scan sees, and renders a synthesised demo signal through a few factory programs into demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -9,3 +10,31 @@ mkdir -p "$HOME/.vst"
 install -m 0755 build/release/Kelto.so "$HOME/.vst/Kelto.so"
 echo "Installed $HOME/.vst/Kelto.so"
 build/release/tools/kelto-info/kelto-info "$HOME/.vst/Kelto.so"
+
+# The input is made here, never downloaded: four bars of chords with kick, snare and hi-hat at 120 BPM.
+render=build/release/tools/kelto-render/kelto-render
+mkdir -p demo
+build/release/tools/demo-input/kelto-demo-input demo/input.wav
+
+# program number, file name; each renders at the input's tempo with a tail for the delays.
+programs=(
+  "1 vanilla-shift-up"
+  "3 left-up-right-down"
+  "4 shift-with-feedback-delays"
+  "6 sample-and-hold-shift"
+  "10 barberpole-phaser"
+  "12 gamelanifier"
+)
+echo
+echo "Rendering demo/input.wav through $HOME/.vst/Kelto.so:"
+for entry in "${programs[@]}"; do
+  read -r number name <<<"$entry"
+  out="demo/$(printf '%02d' "$number")-$name"
+  "$render" --plugin "$HOME/.vst/Kelto.so" --program "$number" --tempo 120 --tail 2 --seed 1 --quiet \
+    --spectrogram "$out.png" demo/input.wav "$out.wav"
+  title=$("$render" --plugin "$HOME/.vst/Kelto.so" --list-programs | sed -n "$((number + 1))p" | sed 's/^ *[0-9]*  //')
+  printf '  %-44s %s\n' "$out.wav, $out.png" "$title"
+done
+echo
+echo "Input: $(pwd)/demo/input.wav"
+echo "Results (audio and spectrograms, input left, output right): $(pwd)/demo/"

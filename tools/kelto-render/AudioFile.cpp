@@ -196,6 +196,8 @@ bool StereoWriter::open(const std::string& path, int sampleRate, const OutputFor
         discard();
         return false;
     }
+    // The PEAK chunk carries the time of writing; without it equal renders give equal files.
+    sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     // Integer encodings clip instead of wrapping around when the signal exceeds full scale.
     if (format.bits != 32) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;

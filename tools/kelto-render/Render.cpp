@@ -41,6 +41,24 @@ size_t chunkFrames(int block) {
     return b * std::max<size_t>(1, 65536 / b);
 }
 
+// Feeds `frames` frames in host blocks of `setup.block`. Like a DAW, the host states each block's
+// song position from its first frame's sample position rather than by summing block lengths, so
+// the position the module reads does not depend on how the signal was cut into blocks.
+void processHostBlocks(host::HostedEffect& fx, const RenderSetup& setup, int rate, size_t firstFrame, float* inL,
+                       float* inR, float* outL, float* outR, size_t frames) {
+    host::Transport& t = fx.transport();
+    const size_t block = static_cast<size_t>(std::max(setup.block, 1));
+    for (size_t done = 0; done < frames; done += block) {
+        const size_t n = std::min(block, frames - done);
+        const double samplePos = static_cast<double>(firstFrame + done);
+        t.samplePos = samplePos;
+        if (setup.tempo) t.ppqPos = setup.position + samplePos * *setup.tempo / (60.0 * rate);
+        float* inputs[2] = {inL + done, inR + done};
+        float* outputs[2] = {outL + done, outR + done};
+        fx.process(inputs, outputs, static_cast<VstInt32>(n));
+    }
+}
+
 }  // namespace
 
 std::string defaultPluginPath() {
@@ -167,7 +185,7 @@ bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderS
         // A plug-in that leaves a sample unwritten gives silence there, not last chunk's audio.
         std::fill(outL.begin(), outL.begin() + static_cast<long>(n), 0.0f);
         std::fill(outR.begin(), outR.begin() + static_cast<long>(n), 0.0f);
-        fx->processBlocks(inL.data(), inR.data(), outL.data(), outR.data(), n, setup.block);
+        processHostBlocks(*fx, setup, rate, position, inL.data(), inR.data(), outL.data(), outR.data(), n);
         if (!writer.write(outL.data(), outR.data(), n, error)) return false;
         if (capture) {
             for (size_t i = 0; i < n; ++i) {
