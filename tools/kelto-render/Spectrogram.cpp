@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 #include <fftw3.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -272,6 +273,11 @@ bool writeSpectrogram(const std::string& path, const std::vector<float>& input, 
     }
     cairo_surface_destroy(surface);
     return ok;
+}
+
+void releaseDrawingCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 }  // namespace render

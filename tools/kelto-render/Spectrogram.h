@@ -25,4 +25,8 @@ std::vector<float> spectrumColumns(const std::vector<float>& signal, int sampleR
 bool writeSpectrogram(const std::string& path, const std::vector<float>& input, const std::vector<float>& output,
                       int sampleRate, const SpectrogramLabels& labels, std::string& error);
 
+// Frees cairo's and fontconfig's process-wide caches; call once, when no drawing is left to do, so
+// that leak checkers see only real leaks.
+void releaseDrawingCaches();
+
 }  // namespace render

@@ -177,9 +177,10 @@ int main(int argc, char** argv) {
         labels.left = "input: " + baseName(jobs[0].input) + "  (L+R)/2";
         std::string what = describeSetup(*probe, options, setup);
         labels.right = "output: " + baseName(jobs[0].output) + (what.empty() ? "" : "  [" + what + "]") + "  (L+R)/2";
-        if (!render::writeSpectrogram(*options.spectrogram, capture.input, capture.output, capture.sampleRate, labels,
-                                      error))
-            return fail(error);
+        bool written = render::writeSpectrogram(*options.spectrogram, capture.input, capture.output, capture.sampleRate,
+                                                labels, error);
+        render::releaseDrawingCaches();
+        if (!written) return fail(error);
     }
     return 0;
 }
