@@ -142,6 +142,9 @@ bool replaceFile(const std::string& path, const uint8_t* data, size_t size) {
 
 }  // namespace userdata
 
+static_assert(sizeof(Kelto::leadingBlock) == userdata::kLeadingBlockSize);
+static_assert(sizeof(Kelto::midiMap) == userdata::kMapSize);
+
 // User-interface thread, once from the constructor. The file's bytes replace the fields in file
 // order as far as the file goes; the rest of each field keeps its initial value.
 bool Kelto::readUserData() {
