@@ -76,6 +76,6 @@ void ControlChangeList(benchmark::State& state) {
 
 }  // namespace
 
-// AMD EPYC (virtual machine), release build, before setParameter did any work: 12 ns for one
-// event, 0.9 us for 256 (about 3.5 ns per event, half of them bound).
+// AMD EPYC (virtual machine), release build: 31 ns for one event, 2.7 us for 256 (about 11 ns per
+// event, half of them bound and so passing through setParameter's conversion).
 BENCHMARK(ControlChangeList)->Arg(1)->Arg(16)->Arg(256);

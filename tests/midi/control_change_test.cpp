@@ -51,7 +51,9 @@ TEST_P(ControllerSevenOnChannel, DrivesMixToItsFullRange) {
     ASSERT_TRUE(fx);
     const auto status = static_cast<uint8_t>(0xB0 | GetParam());
     EXPECT_EQ(fx->sendMidi(status, 7, 127), 1);
+    EXPECT_EQ(fx->getParameter(kMixIndex), 1.0f);
     EXPECT_EQ(fx->sendMidi(status, 7, 0), 1);
+    EXPECT_EQ(fx->getParameter(kMixIndex), 0.0f);
     auto seen = automations(*fx);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].index, kMixIndex);
@@ -79,6 +81,7 @@ TEST_P(ControllerValue, ScalesToTheExactFloat) {
     auto seen = automations(*fx);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(std::bit_cast<uint32_t>(seen[0].value), GetParam().bits) << "value " << seen[0].value;
+    EXPECT_EQ(std::bit_cast<uint32_t>(fx->getParameter(kMixIndex)), GetParam().bits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, ControllerValue,
@@ -143,8 +146,10 @@ TEST_P(OtherMessages, ChangeNothing) {
     ConfigFolder folder;
     auto fx = instanceWithMap(folder, Bytes(midi_test::kMap, kBindMix));  // every controller on MIX
     ASSERT_TRUE(fx);
+    const float mixBefore = fx->getParameter(kMixIndex);
     EXPECT_EQ(fx->sendMidi(GetParam().status, 7, 100), 1);
     EXPECT_TRUE(automations(*fx).empty());
+    EXPECT_EQ(fx->getParameter(kMixIndex), mixBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OtherMessages,
@@ -188,6 +193,7 @@ TEST_P(MapEntry, BindsOnlyAParameterIndex) {
         ASSERT_EQ(seen.size(), 1u) << "entry " << int(GetParam().entry);
         EXPECT_EQ(seen[0].index, GetParam().parameter);
         EXPECT_EQ(seen[0].value, 1.0f);
+        EXPECT_EQ(fx->getParameter(GetParam().parameter), 1.0f);
     }
 }
 

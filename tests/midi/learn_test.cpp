@@ -42,6 +42,9 @@ TEST_P(Learn, BindsAndDrivesAsTheSwitchAndTargetSay) {
     fx->learnMode.store(c.mode);
     fx->learnTarget.store(c.target);
 
+    float before[kNumParams];
+    for (int p = 0; p < kNumParams; ++p) before[p] = fx->getParameter(p);
+
     EXPECT_EQ(sendMidi(*fx, c.status, kController, c.value), 1);
 
     EXPECT_EQ(fx->midiMap[kController], c.entryAfter);
@@ -58,6 +61,13 @@ TEST_P(Learn, BindsAndDrivesAsTheSwitchAndTargetSay) {
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].index, c.automatedIndex);
         EXPECT_EQ(std::bit_cast<uint32_t>(calls[0].value), c.automatedBits);
+    }
+    // The automated parameter took the value; every other one kept its own.
+    for (int p = 0; p < kNumParams; ++p) {
+        if (p == c.automatedIndex)
+            EXPECT_EQ(std::bit_cast<uint32_t>(fx->getParameter(p)), c.automatedBits) << "parameter " << p;
+        else
+            EXPECT_EQ(fx->getParameter(p), before[p]) << "parameter " << p;
     }
 }
 
