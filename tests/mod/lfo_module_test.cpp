@@ -164,6 +164,41 @@ INSTANTIATE_TEST_SUITE_P(Tempos, TempoSync,
                          testing::Values(SyncCase{120.0, 12, 1.0}, SyncCase{90.0, 12, 1.0}, SyncCase{120.0, 11, 0.5},
                                          SyncCase{100.0, 13, 2.0}));
 
+// SYNC on with no time information from the host: the LFO keeps the free rate of its RATE value.
+TEST_F(LfoModule, SyncWithoutTimeInformationRunsTheFreeRateOfItsRateValue) {
+    auto fx = open();
+    ASSERT_TRUE(fx);
+    fx->transport().available = false;
+    fx->setParameter(kLfo1Sync, 1.0f);
+    fx->setParameter(kLfo1Rate, rateKnob(1.0));
+    fx->setParameter(kLfo1Wave, waveKnob(8));
+    fx->setParameter(kLfo1Amount, 1.0f);
+    const Render r = render(*fx, sine(2000.0, 3 * 44100));
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        EXPECT_EQ(dominant(r.left, static_cast<size_t>((cycle + 0.25) * kRate), 4096, 7000.0, 3000.0), 1) << cycle;
+        EXPECT_EQ(dominant(r.left, static_cast<size_t>((cycle + 0.75) * kRate), 4096, 7000.0, 3000.0), -1) << cycle;
+    }
+}
+
+// A stopped transport that reports a position but no tempo: every control update (each 4096 frames)
+// puts the phase back to the position's, here 0.625 beats at 1/6 cycle per beat (RATE for 1 Hz sits
+// on sync step 7), so the phase never leaves 0.104-0.197 of a cycle and SQUARE stays up.
+TEST_F(LfoModule, AStandingPositionHoldsASynchronisedLfoNearItsPhase) {
+    auto fx = open();
+    ASSERT_TRUE(fx);
+    host::Transport& t = fx->transport();
+    t.tempoValid = false;
+    t.ppqValid = true;
+    t.ppqPos = 0.625;
+    fx->setParameter(kLfo1Sync, 1.0f);
+    fx->setParameter(kLfo1Rate, rateKnob(1.0));
+    fx->setParameter(kLfo1Wave, waveKnob(8));
+    fx->setParameter(kLfo1Amount, 1.0f);
+    const Render r = render(*fx, sine(2000.0, 3 * 44100));
+    for (size_t centre : {11025u, 33075u, 55125u, 77175u, 99225u})
+        EXPECT_EQ(dominant(r.left, centre, 4096, 7000.0, 3000.0), 1) << centre;
+}
+
 // Equal synchronised rates with the phase offsets half a cycle apart: the channels swing in opposition.
 TEST_F(LfoModule, PhaseOffsetsHalfACycleApartSwingTheChannelsInOpposition) {
     auto fx = open();

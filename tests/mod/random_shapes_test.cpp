@@ -401,3 +401,52 @@ TEST(PinkNoise, WaveChangeAndWrapInOneSubBlockSeedThenRenew) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many numbers a re-seed takes from the generator, counted by stepping a copy until it matches.
+int drawsBetween(uint32_t from, uint32_t to) {
+    Rand15 r{from};
+    for (int k = 0; k <= 64; ++k) {
+        if (r.state == to) return k;
+        r.next();
+    }
+    return -1;
+}
+
+struct DrawCase {
+    const char* name;
+    int32_t wave;
+    int onWaveChange;  // numbers drawn when the wave is (re)selected mid-cycle
+    int onWrap;        // numbers drawn at a cycle wrap
+};
+
+void PrintTo(const DrawCase& c, std::ostream* os) { *os << c.name; }
+
+class RandomDraws : public testing::TestWithParam<DrawCase> {};
+
+TEST_P(RandomDraws, DrawOnlyOnAWaveChangeOrAWrap) {
+    const DrawCase& c = GetParam();
+    Driver d(c.wave, 2468u);
+    d.at(0x30000000u, true);
+    uint32_t state = d.random.state;
+    for (uint32_t p : {0x40000000u, 0x40000000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        d.at(p);
+        EXPECT_EQ(d.random.state, state) << "no draw without a wrap, phase " << p;
+    }
+    d.at(0xFFFFFFFFu, true);  // a wave change on its own, at the very end of the cycle
+    EXPECT_EQ(drawsBetween(state, d.random.state), c.onWaveChange);
+    state = d.random.state;
+    d.lfo.scratch[0] = 7;  // a mid-range walk level, so the walking waves draw too
+    d.at(0x00000100u);
+    EXPECT_EQ(drawsBetween(state, d.random.state), c.onWrap);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waves, RandomDraws,
+                         testing::Values(DrawCase{"S&H-1", 11, 1, 1}, DrawCase{"S&H-2", 12, 1, 1},
+                                         DrawCase{"LINEAR", 43, 2, 1}, DrawCase{"LIN16", 44, 2, 1},
+                                         DrawCase{"SLOPE", 45, 2, 2},
+                                         DrawCase{"SQR124", 47, 1, 1}, DrawCase{"ON/OFF", 48, 1, 1},
+                                         DrawCase{"1/F", 63, 8, 2}));
+
+}  // namespace
