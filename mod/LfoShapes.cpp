@@ -1,6 +1,7 @@
 // The 64 LFO waveforms and the 32 note patterns, evaluated once per sub-block.
 #include "mod/LfoShapes.h"
 
+#include <bit>
 #include <cmath>
 
 // Rows as the pattern names count them: OCTAVE 1-16, FIFTH 1-4, MAJOR 1-4, MINOR 1-4, DRONE 1-4.
@@ -85,7 +86,7 @@ void renewPinkRow(LfoState& lfo, Rand15& random) {
     lfo.pinkCount += 1;
     lfo.holdFrom = lfo.holdTo;
     const uint32_t low = lfo.pinkCount & 63u;
-    const int z = low ? __builtin_ctz(low) : 6;
+    const int z = low ? std::countr_zero(low) : 6;
     uint32_t sum = static_cast<uint32_t>(lfo.pinkSum) - static_cast<uint32_t>(lfo.scratch[z]);
     lfo.scratch[z] = random.next();
     sum += static_cast<uint32_t>(lfo.scratch[z]);
