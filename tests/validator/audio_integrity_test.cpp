@@ -1,0 +1,183 @@
+// What a host checks in the sound: in-place equals separate buffers, finite output, audio-rate
+// automation of every parameter and no slowdown in the silence after a signal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "tests/validator/ValidatorSupport.h"
+
+using namespace validator;
+
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// Settings for one run: a factory program, then optionally every parameter at random.
+struct Setting {
+    VstInt32 program;
+    uint32_t randomSeed;  // 0: the program as it is
+    std::vector<int> blocks;
+};
+
+void PrintTo(const Setting& s, std::ostream* os) {
+    *os << "program " << s.program << " seed " << s.randomSeed << " first block " << s.blocks.front();
+}
+
+void apply(host::HostedEffect& fx, const Setting& s) {
+    fx.transport().tempoValid = fx.transport().ppqValid = fx.transport().playing = true;
+    fx.transport().tempo = 132.0;
+    fx.setProgram(s.program);
+    if (s.randomSeed) randomParameters(fx, s.randomSeed);
+}
+
+class BufferLayout : public ::testing::TestWithParam<Setting> {};
+
+}  // namespace
+
+TEST_P(BufferLayout, InPlaceEqualsSeparateBuffers) {
+    const Stereo in = noise(30000, 17, 0.7f);
+    auto separate = startedInstance();
+    auto inPlace = startedInstance();
+    ASSERT_TRUE(separate && inPlace);
+    apply(*separate, GetParam());
+    apply(*inPlace, GetParam());
+    Stereo out(in.frames(), kNaN);
+    render(*separate, in, out, blockSizes(in.frames(), GetParam().blocks));
+    Stereo io = in;
+    renderInPlace(*inPlace, io, blockSizes(in.frames(), GetParam().blocks));
+    ASSERT_TRUE(allFinite(out));
+    EXPECT_EQ(firstDifference(out, io), -1);
+    // The output is not simply the input: the effect did process the block.
+    EXPECT_NE(firstDifference(out, in), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, BufferLayout,
+                         ::testing::Values(Setting{0, 0, {512}}, Setting{4, 0, {1}}, Setting{9, 0, {37, 1000}},
+                                           Setting{21, 0, {8192}}, Setting{3, 5, {64, 3}}, Setting{14, 6, {256}},
+                                           Setting{26, 7, {15, 16, 17}}));
+
+namespace {
+class FactoryProgram : public ::testing::TestWithParam<VstInt32> {};
+}  // namespace
+
+// Each factory program, with a signal at full scale and one a thousand times louder.
+TEST_P(FactoryProgram, FiniteAndBoundedForLoudInput) {
+    for (float amplitude : {1.0f, 1000.0f}) {
+        auto fx = startedInstance(48000.0f, 480);
+        ASSERT_TRUE(fx);
+        apply(*fx, Setting{GetParam(), 0, {480}});
+        const Stereo in = noise(96000, static_cast<uint32_t>(GetParam()) + 1, amplitude);
+        Stereo out(in.frames(), kNaN);
+        render(*fx, in, out, blockSizes(in.frames(), {480}));
+        ASSERT_TRUE(allFinite(out)) << "amplitude " << amplitude;
+        // The feedback loop's gain stays below one, so the output cannot run away.
+        EXPECT_LT(peak(out), 40.0f * amplitude);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bank, FactoryProgram, ::testing::Range(0, 32));
+
+TEST(RandomSettings, FiniteAndBoundedForAnyParametersInRange) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        auto fx = startedInstance(seed % 2 ? 44100.0f : 96000.0f, 256);
+        ASSERT_TRUE(fx);
+        apply(*fx, Setting{static_cast<VstInt32>(seed % 32), seed, {256}});
+        const Stereo in = noise(24000, seed, 1.0f);
+        Stereo out(in.frames(), kNaN);
+        render(*fx, in, out, blockSizes(in.frames(), {256}));
+        ASSERT_TRUE(allFinite(out)) << "seed " << seed;
+        EXPECT_LT(peak(out), 40.0f) << "seed " << seed;
+    }
+}
+
+namespace {
+
+// The value a host's automation lane gives on frame i: ramps, jumps between the ends, and steps of
+// every size.
+float automationValue(size_t i) {
+    switch ((i / 997) % 4) {
+    case 0: return static_cast<float>(i % 997) / 996.0f;
+    case 1: return (i & 1) ? 1.0f : 0.0f;
+    case 2: return static_cast<float>((i * 7919) % 1000) / 999.0f;
+    default: return 1.0f - static_cast<float>(i % 997) / 996.0f;
+    }
+}
+
+class AudioRateAutomation : public ::testing::TestWithParam<VstInt32> {};
+
+}  // namespace
+
+// The host sets the parameter before every frame, the audio thread itself making the calls.
+TEST_P(AudioRateAutomation, EveryFrameAValueStaysFiniteAndBounded) {
+    const VstInt32 index = GetParam();
+    for (int block : {1, 16}) {
+        auto fx = startedInstance(44100.0f, block);
+        ASSERT_TRUE(fx);
+        apply(*fx, Setting{0, 0, {block}});
+        fx->setParameter(kLfo1Amount, 0.6f);
+        fx->setParameter(kLfo2Amount, 0.6f);
+        const Stereo in = noise(12000, 31, 0.8f);
+        Stereo out(in.frames(), kNaN);
+        for (size_t at = 0; at < in.frames(); at += static_cast<size_t>(block)) {
+            fx->setParameter(index, automationValue(at));
+            float* inputs[2] = {const_cast<float*>(in.left.data() + at), const_cast<float*>(in.right.data() + at)};
+            float* outputs[2] = {out.left.data() + at, out.right.data() + at};
+            fx->process(inputs, outputs, block);
+        }
+        ASSERT_TRUE(allFinite(out)) << "block " << block;
+        EXPECT_LT(peak(out), 40.0f) << "block " << block;
+        // The value read back is the last one set (BANK reads back quantised).
+        float last = automationValue(in.frames() - static_cast<size_t>(block));
+        if (index == kLfo1Bank || index == kLfo2Bank)
+            EXPECT_TRUE(fx->getParameter(index) == 0.0f || fx->getParameter(index) == 0.5f ||
+                        fx->getParameter(index) == 1.0f);
+        else
+            EXPECT_EQ(fx->getParameter(index), last);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryParameter, AudioRateAutomation, ::testing::Range(0, 23));
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsToRender(host::HostedEffect& fx, const Stereo& in, Stereo& out) {
+    auto start = Clock::now();
+    render(fx, in, out, blockSizes(in.frames(), {512}));
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+}  // namespace
+
+// Filter and feedback memories that decay towards zero must not turn into subnormal numbers, which
+// cost x86 processors up to a hundred times more per operation. At 8 kHz the slowest allpass stage
+// forgets fastest: half a minute of silence after a full-scale signal brings an unprotected state
+// below the smallest normal double. The only timing comparison of the suite: two runs of equal
+// length in the same process, the best of several trials each, with a generous bound.
+TEST(Denormals, LongSilenceAfterLoudInputIsNotSlowerThanTheSignal) {
+    constexpr float kRate = 8000.0f;
+    constexpr size_t kTimed = 40000, kDecay = 260000;
+    const Stereo loud = noise(kTimed, 41, 1.0f);
+    const Stereo silence(kTimed), longSilence(kDecay);
+    for (VstInt32 program : {0, 13, 15, 26}) {
+        double bestLoud = 1e9, bestQuiet = 1e9;
+        for (int trial = 0; trial < 3; ++trial) {
+            auto fx = startedInstance(kRate, 512);
+            ASSERT_TRUE(fx);
+            apply(*fx, Setting{program, 0, {512}});
+            Stereo out;
+            render(*fx, loud, out, blockSizes(kTimed, {512}));  // the ramps reach their targets
+            bestLoud = std::min(bestLoud, secondsToRender(*fx, loud, out));
+            render(*fx, longSilence, out, blockSizes(kDecay, {512}));
+            bestQuiet = std::min(bestQuiet, secondsToRender(*fx, silence, out));
+            ASSERT_TRUE(allFinite(out));
+        }
+        RecordProperty("program" + std::to_string(program) + "Ratio", std::to_string(bestQuiet / bestLoud));
+        EXPECT_LT(bestQuiet, 3.0 * bestLoud)
+            << "program " << program << ": signal " << bestLoud << " s, silence " << bestQuiet << " s";
+    }
+}
