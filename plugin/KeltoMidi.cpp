@@ -29,8 +29,11 @@ VstInt32 Kelto::processEvents(VstEvents* events) {
     if (!events || events->numEvents <= 0 || events->numEvents > kMaxEventsPerList) return 1;
 
     const VstInt32 count = events->numEvents;
+    // The host's pointer array runs past the two slots the record declares: read it through a
+    // pointer, not through the declared array.
+    VstEvent* const* slots = events->events;
     for (VstInt32 i = 0; i < count; ++i) {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = slots[i];
         if (!event || event->type != kVstMidiType || event->byteSize < kMinMidiEventSize) continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
 
