@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +31,12 @@ VstIntPtr fuzzHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
 }
 
 fs::path userDataFile;
+fs::path privateFolder;
+
+void removePrivateFolder() {
+    std::error_code ignored;
+    fs::remove_all(privateFolder, ignored);
+}
 
 const VstInt32 kIndexes[] = {0, 1, 6, 7, 12, 13, 22, 23, 31, 32, -1, INT32_MAX, INT32_MIN};
 const float kRates[] = {8000.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f, 384000.0f};
@@ -152,10 +159,13 @@ void writeUserData(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // A private configuration folder for the user data file, no display for the editor, and a
     // fixed seed for the random shapes so that every input replays the same way.
-    char pattern[] = "/tmp/kelto-fuzz-XXXXXX";
+    // In memory when the system has a tmpfs: every close writes the file and syncs it.
+    char pattern[] = "/dev/shm/kelto-fuzz-XXXXXX";
     const char* dir = mkdtemp(pattern);
     if (!dir) return 0;
     const fs::path base(dir);
+    privateFolder = base;
+    std::atexit(removePrivateFolder);
     setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
     setenv("HOME", (base / "home").c_str(), 1);
     unsetenv("DISPLAY");
