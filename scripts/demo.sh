@@ -4,17 +4,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
-./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DKELTO_TESTS=OFF -DKELTO_BENCH=OFF
+# A folder of its own, so that switching tests and benchmarks off here leaves build/release as it was.
+./scripts/build.sh build/demo -DCMAKE_BUILD_TYPE=Release -DKELTO_TESTS=OFF -DKELTO_BENCH=OFF
 
 mkdir -p "$HOME/.vst"
-install -m 0755 build/release/Kelto.so "$HOME/.vst/Kelto.so"
+install -m 0755 build/demo/Kelto.so "$HOME/.vst/Kelto.so"
 echo "Installed $HOME/.vst/Kelto.so"
-build/release/tools/kelto-info/kelto-info "$HOME/.vst/Kelto.so"
+build/demo/tools/kelto-info/kelto-info "$HOME/.vst/Kelto.so"
 
 # The input is made here, never downloaded: four bars of chords with kick, snare and hi-hat at 120 BPM.
-render=build/release/tools/kelto-render/kelto-render
+render=build/demo/tools/kelto-render/kelto-render
 mkdir -p demo
-build/release/tools/demo-input/kelto-demo-input demo/input.wav
+build/demo/tools/demo-input/kelto-demo-input demo/input.wav
 
 # program number, file name; each renders at the input's tempo with a tail for the delays.
 programs=(
@@ -33,7 +34,7 @@ for entry in "${programs[@]}"; do
   "$render" --plugin "$HOME/.vst/Kelto.so" --program "$number" --tempo 120 --tail 2 --seed 1 --quiet \
     --spectrogram "$out.png" demo/input.wav "$out.wav"
   title=$("$render" --plugin "$HOME/.vst/Kelto.so" --list-programs | sed -n "$((number + 1))p" | sed 's/^ *[0-9]*  //')
-  printf '  %-44s %s\n' "$out.wav, $out.png" "$title"
+  printf '  %-24s %s.wav  %s.png\n' "$title" "$out" "$out"
 done
 echo
 echo "Input: $(pwd)/demo/input.wav"

@@ -132,12 +132,15 @@ bool StereoReader::read(float* left, float* right, size_t count, size_t& got, st
             return false;
         }
         if (n == 0) break;
-        for (sf_count_t i = 0; i < n; ++i) {
-            if (channels_ == 1) {
-                left[got + i] = right[got + i] = interleaved_[i];
-            } else {
-                left[got + i] = interleaved_[2 * i];
-                right[got + i] = interleaved_[2 * i + 1];
+        float* l = left + got;
+        float* r = right + got;
+        if (channels_ == 1) {
+            std::copy(interleaved_, interleaved_ + n, l);
+            std::copy(interleaved_, interleaved_ + n, r);
+        } else {
+            for (sf_count_t i = 0; i < n; ++i) {
+                l[i] = interleaved_[2 * i];
+                r[i] = interleaved_[2 * i + 1];
             }
         }
         got += static_cast<size_t>(n);

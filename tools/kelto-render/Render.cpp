@@ -8,8 +8,10 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "tools/kelto-render/AudioFile.h"
@@ -34,11 +36,11 @@ std::string executableFolder() {
     return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// About 1.5 s of audio at 44.1 kHz per read and write, rounded to whole host blocks so that the
+// About 0.37 s of audio at 44.1 kHz per read and write, rounded to whole host blocks so that the
 // host block sequence is the same as for one call over the whole signal.
 size_t chunkFrames(int block) {
     size_t b = static_cast<size_t>(std::max(block, 1));
-    return b * std::max<size_t>(1, 65536 / b);
+    return b * std::max<size_t>(1, 16384 / b);
 }
 
 // Feeds `frames` frames in host blocks of `setup.block`. Like a DAW, the host states each block's
@@ -131,6 +133,172 @@ bool sameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+namespace {
+
+// One chunk of the stream: its input, the module's output, and where it lies in the signal.
+struct Chunk {
+    std::vector<float> inL, inR, outL, outR;
+    size_t first = 0;  // frame index of its first frame
+    size_t frames = 0;
+};
+
+// Reads chunks ahead of the render and writes rendered ones behind it on a helper thread, so that
+// file work overlaps the module's work instead of adding to it. Chunks pass through a ring of
+// kSlots buffers: [written, read) are in use, the one at `rendered` is the module's.
+class FileStream {
+public:
+    FileStream(StereoReader& reader, StereoWriter& writer, size_t inputFrames, size_t tailFrames, size_t chunkFrames,
+               Capture* capture, Progress* progress)
+        : reader_(reader), writer_(writer), inputFrames_(inputFrames), tailFrames_(tailFrames), capture_(capture),
+          progress_(progress) {
+        for (Chunk& c : slots_) {
+            for (std::vector<float>* v : {&c.inL, &c.inR, &c.outL, &c.outR}) v->resize(chunkFrames);
+        }
+        helper_ = std::thread([this] { run(); });
+    }
+
+    ~FileStream() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (helper_.joinable()) helper_.join();
+    }
+
+    // The next chunk to render, or null at the end of the signal or after a file error.
+    Chunk* next() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return failed_ || read_ > rendered_ || (endOfInput_ && rendered_ == read_); });
+        if (failed_ || rendered_ == read_) return nullptr;
+        return &slots_[rendered_ % kSlots];
+    }
+
+    // Hands the chunk from next() to the writer.
+    void rendered() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++rendered_;
+        }
+        changed_.notify_all();
+    }
+
+    // Waits until every rendered chunk is written; false with the reason after a file error.
+    bool finish(std::string& error) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            renderDone_ = true;
+        }
+        changed_.notify_all();
+        helper_.join();
+        if (failed_) error = error_;
+        return !failed_;
+    }
+
+private:
+    static constexpr size_t kSlots = 4;
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            if (failed_ || stopping_) break;
+            if (written_ < rendered_) {
+                Chunk& c = slots_[written_ % kSlots];
+                lock.unlock();
+                bool ok = write(c);
+                lock.lock();
+                if (!ok) break;
+                ++written_;
+            } else if (!endOfInput_ && read_ < written_ + kSlots) {
+                Chunk& c = slots_[read_ % kSlots];
+                lock.unlock();
+                int got = fill(c);
+                lock.lock();
+                if (got < 0) break;
+                if (got > 0) ++read_;
+                else endOfInput_ = true;
+            } else if ((endOfInput_ || renderDone_) && written_ == rendered_ && (renderDone_ || rendered_ == read_)) {
+                break;
+            } else {
+                changed_.wait(lock);
+                continue;
+            }
+            changed_.notify_all();
+        }
+        lock.unlock();
+        changed_.notify_all();
+    }
+
+    // 1: a chunk is ready; 0: the signal has ended; -1: read error (failed_ set).
+    int fill(Chunk& c) {
+        const size_t total = inputFrames_ + tailFrames_;
+        if (position_ >= total) return 0;
+        size_t n = std::min(c.inL.size(), total - position_);
+        size_t got = 0;
+        if (position_ < inputFrames_) {
+            size_t want = std::min(n, inputFrames_ - position_);
+            std::string error;
+            if (!reader_.read(c.inL.data(), c.inR.data(), want, got, error)) return fail(error);
+            if (got < want) {
+                // The data ended before the length in the header: the input ends here.
+                inputFrames_ = position_ + got;
+                n = std::min(c.inL.size(), inputFrames_ + tailFrames_ - position_);
+                if (n == 0) return 0;
+            }
+        }
+        std::fill(c.inL.begin() + static_cast<long>(got), c.inL.begin() + static_cast<long>(n), 0.0f);
+        std::fill(c.inR.begin() + static_cast<long>(got), c.inR.begin() + static_cast<long>(n), 0.0f);
+        // A plug-in that leaves a sample unwritten gives silence there, not an earlier chunk's audio.
+        std::fill(c.outL.begin(), c.outL.begin() + static_cast<long>(n), 0.0f);
+        std::fill(c.outR.begin(), c.outR.begin() + static_cast<long>(n), 0.0f);
+        c.first = position_;
+        c.frames = n;
+        position_ += n;
+        return 1;
+    }
+
+    bool write(const Chunk& c) {
+        std::string error;
+        if (!writer_.write(c.outL.data(), c.outR.data(), c.frames, error)) {
+            fail(error);
+            return false;
+        }
+        if (capture_) {
+            for (size_t i = 0; i < c.frames; ++i) {
+                capture_->input.push_back(0.5f * (c.inL[i] + c.inR[i]));
+                capture_->output.push_back(0.5f * (c.outL[i] + c.outR[i]));
+            }
+        }
+        if (progress_) progress_->add(c.frames);
+        return true;
+    }
+
+    int fail(const std::string& error) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        error_ = error;
+        failed_ = true;
+        return -1;
+    }
+
+    StereoReader& reader_;
+    StereoWriter& writer_;
+    size_t inputFrames_;
+    const size_t tailFrames_;
+    Capture* capture_;
+    Progress* progress_;
+    size_t position_ = 0;  // helper thread only
+    Chunk slots_[kSlots];
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    size_t read_ = 0, rendered_ = 0, written_ = 0;
+    bool endOfInput_ = false, renderDone_ = false, stopping_ = false, failed_ = false;
+    std::string error_;
+    std::thread helper_;
+};
+
+}  // namespace
+
 bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderSetup& setup,
                 const std::string& input, const std::string& output, Progress* progress, Capture* capture,
                 std::string& error) {
@@ -154,47 +322,22 @@ bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderS
     StereoWriter writer;
     if (!writer.open(output, rate, format, error)) return false;
 
-    size_t inputFrames = reader.frames();
     const size_t tailFrames = static_cast<size_t>(std::llround(setup.tail * rate));
-    const size_t chunk = chunkFrames(setup.block);
-    std::vector<float> inL(chunk), inR(chunk), outL(chunk), outR(chunk);
     if (capture) {
         capture->sampleRate = rate;
         capture->input.clear();
         capture->output.clear();
-        capture->input.reserve(inputFrames + tailFrames);
-        capture->output.reserve(inputFrames + tailFrames);
+        capture->input.reserve(reader.frames() + tailFrames);
+        capture->output.reserve(reader.frames() + tailFrames);
     }
-
-    size_t position = 0;
-    bool inputOpen = true;
-    while (position < inputFrames + tailFrames) {
-        size_t n = std::min(chunk, inputFrames + tailFrames - position);
-        size_t got = 0;
-        if (inputOpen && position < inputFrames) {
-            if (!reader.read(inL.data(), inR.data(), std::min(n, inputFrames - position), got, error)) return false;
-            if (position + got < inputFrames && got < std::min(n, inputFrames - position)) {
-                // The data ended before the length in the header: the input ends here.
-                inputFrames = position + got;
-                inputOpen = false;
-                n = std::min(chunk, inputFrames + tailFrames - position);
-            }
+    {
+        FileStream stream(reader, writer, reader.frames(), tailFrames, chunkFrames(setup.block), capture, progress);
+        while (Chunk* c = stream.next()) {
+            processHostBlocks(*fx, setup, rate, c->first, c->inL.data(), c->inR.data(), c->outL.data(), c->outR.data(),
+                              c->frames);
+            stream.rendered();
         }
-        std::fill(inL.begin() + static_cast<long>(got), inL.begin() + static_cast<long>(n), 0.0f);
-        std::fill(inR.begin() + static_cast<long>(got), inR.begin() + static_cast<long>(n), 0.0f);
-        // A plug-in that leaves a sample unwritten gives silence there, not last chunk's audio.
-        std::fill(outL.begin(), outL.begin() + static_cast<long>(n), 0.0f);
-        std::fill(outR.begin(), outR.begin() + static_cast<long>(n), 0.0f);
-        processHostBlocks(*fx, setup, rate, position, inL.data(), inR.data(), outL.data(), outR.data(), n);
-        if (!writer.write(outL.data(), outR.data(), n, error)) return false;
-        if (capture) {
-            for (size_t i = 0; i < n; ++i) {
-                capture->input.push_back(0.5f * (inL[i] + inR[i]));
-                capture->output.push_back(0.5f * (outL[i] + outR[i]));
-            }
-        }
-        position += n;
-        if (progress) progress->add(n);
+        if (!stream.finish(error)) return false;
     }
     fx->dispatch(effStopProcess);
     fx->suspend();
