@@ -118,9 +118,10 @@ struct RunResult {
     std::string err;
 };
 
-// Runs kelto-render with `args` (the module is always given with --plugin; progress is off
-// because stderr is a file). HOME points into `scratch`, so that nothing of the user's is touched.
-inline RunResult runRender(const std::vector<std::string>& args, const ScratchDir& scratch, bool withPlugin = true) {
+// Starts kelto-render with `args` (the module is always given with --plugin) and stdout and
+// stderr going to files in `scratch`. HOME points into `scratch`, so that nothing of the user's
+// is touched. Returns the child's process id, or -1.
+inline pid_t spawnRender(const std::vector<std::string>& args, const ScratchDir& scratch, bool withPlugin = true) {
     std::vector<std::string> all = {KELTO_RENDER_PATH};
     if (withPlugin) {
         all.push_back("--plugin");
@@ -146,22 +147,36 @@ inline RunResult runRender(const std::vector<std::string>& args, const ScratchDi
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    RunResult r;
     pid_t pid = 0;
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot run " << argv[0] << ": " << std::strerror(spawned);
-        return r;
+        return -1;
     }
+    return pid;
+}
+
+// Waits for a child from spawnRender and collects its exit code and output.
+inline RunResult finishRender(pid_t pid, const ScratchDir& scratch, int* signalled = nullptr) {
+    RunResult r;
+    if (pid < 0) return r;
     int status = 0;
     waitpid(pid, &status, 0);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (signalled) *signalled = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    std::string outPath = (scratch.path() / ".stdout").string();
+    std::string errPath = (scratch.path() / ".stderr").string();
     r.out = fileBytes(outPath);
     r.err = fileBytes(errPath);
     fs::remove(outPath);
     fs::remove(errPath);
     return r;
+}
+
+// Runs kelto-render to the end; progress is off because stderr is a file.
+inline RunResult runRender(const std::vector<std::string>& args, const ScratchDir& scratch, bool withPlugin = true) {
+    return finishRender(spawnRender(args, scratch, withPlugin), scratch);
 }
 
 // The frequency of the strongest component of one channel over `count` frames from `start`:

@@ -2,11 +2,14 @@
 #include "tools/kelto-render/AudioFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,7 +54,57 @@ mode_t processUmask() {
     return mask;
 }
 
+// The temporary files being written, for the signal handler. A slot's path is complete before
+// its flag is set, and the handler reads only lock-free atomics and the paths (async-signal-safe).
+constexpr size_t kTempSlots = 520;  // enough for 256 jobs and their spectrogram
+std::atomic<bool> tempInUse[kTempSlots];
+char tempPaths[kTempSlots][PATH_MAX];
+std::atomic_flag tempClaim[kTempSlots];
+
+void registerTemp(const std::string& path) {
+    if (path.size() >= PATH_MAX) return;  // best effort: such a file is only left on a signal
+    for (size_t i = 0; i < kTempSlots; ++i) {
+        if (tempClaim[i].test_and_set(std::memory_order_acquire)) continue;
+        std::memcpy(tempPaths[i], path.c_str(), path.size() + 1);
+        tempInUse[i].store(true, std::memory_order_release);
+        return;
+    }
+}
+
+void unregisterTemp(const std::string& path) {
+    for (size_t i = 0; i < kTempSlots; ++i) {
+        if (tempInUse[i].load(std::memory_order_acquire) && path == tempPaths[i]) {
+            tempInUse[i].store(false, std::memory_order_release);
+            tempClaim[i].clear(std::memory_order_release);
+            return;
+        }
+    }
+}
+
+extern "C" void removeTempsAndExit(int signal) {
+    for (size_t i = 0; i < kTempSlots; ++i)
+        if (tempInUse[i].load(std::memory_order_acquire)) unlink(tempPaths[i]);
+    // End by the same signal, so that the caller sees how the process ended.
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigaction(signal, &action, nullptr);
+    raise(signal);
+}
+
 }  // namespace
+
+void removeTempFilesOnSignal() {
+    struct sigaction action {};
+    action.sa_handler = removeTempsAndExit;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, s);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+}
+
+void discardTemp(const std::string& tempPath) {
+    unlink(tempPath.c_str());
+    unregisterTemp(tempPath);
+}
 
 bool outputFormatFor(const std::string& path, int bits, OutputFormat& format, std::string& error) {
     std::string ext = lowerExtension(path);
@@ -161,6 +214,7 @@ std::string createTempBeside(const std::string& path, std::string& error) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return "";
     }
+    registerTemp(buffer.data());
     // mkstemp makes the file private; the finished output gets the permissions of a new file.
     fchmod(fd, 0666 & ~processUmask());
     close(fd);
@@ -170,9 +224,10 @@ std::string createTempBeside(const std::string& path, std::string& error) {
 bool replaceWith(const std::string& tempPath, const std::string& path, std::string& error) {
     if (std::rename(tempPath.c_str(), path.c_str()) != 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
-        unlink(tempPath.c_str());
+        discardTemp(tempPath);
         return false;
     }
+    unregisterTemp(tempPath);
     return true;
 }
 
@@ -181,7 +236,7 @@ StereoWriter::~StereoWriter() { discard(); }
 void StereoWriter::discard() {
     if (file_) sf_close(file_);
     file_ = nullptr;
-    if (!tempPath_.empty()) unlink(tempPath_.c_str());
+    if (!tempPath_.empty()) discardTemp(tempPath_);
     tempPath_.clear();
 }
 

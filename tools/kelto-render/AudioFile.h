@@ -76,4 +76,11 @@ std::string createTempBeside(const std::string& path, std::string& error);
 // Moves a finished temporary file over `path`; false with a reason (and the temporary removed).
 bool replaceWith(const std::string& tempPath, const std::string& path, std::string& error);
 
+// Removes a temporary file that will not be completed.
+void discardTemp(const std::string& tempPath);
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files still being written before the
+// process ends by the signal, so that an interrupted render leaves nothing behind.
+void removeTempFilesOnSignal();
+
 }  // namespace render

@@ -265,7 +265,7 @@ bool writeSpectrogram(const std::string& path, const std::vector<float>& input, 
         cairo_status_t status = cairo_surface_write_to_png(surface, temp.c_str());
         if (status != CAIRO_STATUS_SUCCESS) {
             error = "cannot write " + path + ": " + cairo_status_to_string(status);
-            std::remove(temp.c_str());
+            discardTemp(temp);
             ok = false;
         } else {
             ok = replaceWith(temp, path, error);

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
     if (listing && !options.files.empty()) return fail("--list-programs and --list-params take no files", kExitUsage);
     if (!listing && options.files.size() < 2) return fail("need an INPUT and an OUTPUT (see --help)", kExitUsage);
 
+    render::removeTempFilesOnSignal();
     // The module reads its seed when an instance is created, so it must be in place before the first.
     if (options.seed) setenv("KELTO_SEED", std::to_string(*options.seed).c_str(), 1);
 
