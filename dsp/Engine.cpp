@@ -8,6 +8,7 @@
 #include <new>
 
 #include "dsp/EngineKernel.h"
+#include "dsp/EngineKernelSse2.h"
 #include "mod/LfoClock.h"
 #include "mod/LfoRate.h"
 
@@ -191,7 +192,7 @@ void engineApplyDelayTempo(EngineState& e, const ParamState& params, double beat
 
 void engineProcess(EngineState& engine, const EngineLinks& links, const float* const in[2], float* const out[2],
                    int32_t frames) {
-    processBlock<kernel::framesReference>(engine, links, in, out, frames);
+    processBlock<kernel::framesFast>(engine, links, in, out, frames);
 }
 
 void engineProcessReference(EngineState& engine, const EngineLinks& links, const float* const in[2],

@@ -1,0 +1,62 @@
+// Throughput of the audio engine per setting and host block size, for the fast loop and the plain
+// reference loop it must match bit for bit (checked before each measurement).
+// Counters: frames per second (items), time per stereo frame, multiple of real time at 44.1 kHz.
+#include <benchmark/benchmark.h>
+
+#include "bench/EngineBench.h"
+
+namespace {
+
+using enginebench::Values;
+
+const Values& settingValues(int64_t setting) {
+    static const Values values[] = {
+        enginebench::freshWith({{kFreq, 0.6f}, {kMix, 1.0f}}),  // plain shift, NOTCHES 0, FEEDBACK 0
+        enginebench::freshWith({{kFreq, 0.6f}, {kMix, 1.0f}, {kFeedback, 0.5f}, {kDelayMix, 0.5f},
+                                {kDelayCrossfade, 0.3f}, {kDelayTimeL, 0.3f}, {kDelayTimeR, 0.5f}}),
+        enginebench::freshWith({{kFreq, 0.6f}, {kMix, 1.0f}, {kNotches, 0.5f}}),
+        enginebench::freshWith({{kFreq, 0.6f}, {kMix, 1.0f}, {kNotches, 0.5f}, {kFeedback, 0.6f}, {kDelayMix, 0.5f},
+                                {kDelayCrossfade, 0.3f}, {kDelayTimeL, 0.3f}, {kDelayTimeR, 0.5f}}),
+        enginebench::heaviestFactoryProgram(),
+    };
+    return values[setting];
+}
+
+const char* const kSettingNames[] = {"PlainShift", "ShiftFeedbackDelays", "Notches", "NotchesFeedbackDelays",
+                                     "HeaviestFactoryProgram"};
+
+void BM_Engine(benchmark::State& state, bool fast) {
+    const Values& values = settingValues(state.range(0));
+    const int32_t block = static_cast<int32_t>(state.range(1));
+    state.SetLabel(kSettingNames[state.range(0)]);
+    if (const std::string difference = enginebench::compareFastWithReference(values, block); !difference.empty()) {
+        state.SkipWithError(difference.c_str());
+        return;
+    }
+    enginebench::Engine engine(values);
+    constexpr size_t kSignal = 1 << 16;
+    const std::vector<float> inL = enginebench::loudSignal(kSignal, 3), inR = enginebench::loudSignal(kSignal, 4);
+    std::vector<float> outL(kSignal), outR(kSignal);
+    // Past the first ramps and delay fades, so the measurement sees the steady state.
+    for (size_t done = 0; done + 4096 <= kSignal; done += 4096)
+        engine.process(fast, &inL[done], &inR[done], &outL[done], &outR[done], 4096);
+    size_t position = 0;
+    for (auto _ : state) {
+        if (position + static_cast<size_t>(block) > kSignal) position = 0;
+        engine.process(fast, &inL[position], &inR[position], &outL[position], &outR[position], block);
+        benchmark::DoNotOptimize(outL[position]);
+        position += static_cast<size_t>(block);
+    }
+    const double frames = static_cast<double>(state.iterations()) * block;
+    state.SetItemsProcessed(static_cast<int64_t>(frames));
+    state.counters["timePerFrame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["xRealTime"] = benchmark::Counter(frames / enginebench::kRate, benchmark::Counter::kIsRate);
+}
+
+void BM_EngineFast(benchmark::State& state) { BM_Engine(state, true); }
+void BM_EngineReference(benchmark::State& state) { BM_Engine(state, false); }
+
+BENCHMARK(BM_EngineFast)->ArgsProduct({{0, 1, 2, 3, 4}, {32, 512, 4096}});
+BENCHMARK(BM_EngineReference)->ArgsProduct({{0, 1, 2, 3, 4}, {32, 512, 4096}});
+
+}  // namespace
