@@ -1,10 +1,12 @@
-// Test helper: a private configuration folder for one test, named by XDG_CONFIG_HOME, and the data file in it.
+// Test helper: a private configuration folder for one test (XDG_CONFIG_HOME; on Windows the application-data folder), and the data file in it.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +42,31 @@ inline Bytes mapWith(std::initializer_list<std::pair<int, uint8_t>> entries) {
     return map;
 }
 
+#ifdef _WIN32
+// Windows keeps the file under the user's application-data folder, which a process cannot point
+// elsewhere: the test owns %APPDATA%\Kelto instead, empty at the start and removed at the end.
+// The test programs that use it run one at a time.
+class ConfigFolder {
+public:
+    ConfigFolder() {
+        const char* appData = std::getenv("APPDATA");
+        if (!appData || !*appData) {
+            ADD_FAILURE() << "APPDATA is not set";
+            return;
+        }
+        config_ = appData;
+        std::error_code ignored;
+        std::filesystem::remove_all(dataFolder(), ignored);
+    }
+    ~ConfigFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(dataFolder(), ignored);
+    }
+
+    const std::string& config() const { return config_; }
+    std::string dataFolder() const { return config_ + "\\Kelto"; }
+    std::string dataFile() const { return dataFolder() + "\\Kelto.dat"; }
+#else
 // Creates a fresh folder, points XDG_CONFIG_HOME at it and HOME at a folder beside it, and
 // removes both again. The effect then keeps its data in dataFolder().
 class ConfigFolder {
@@ -78,6 +105,7 @@ public:
     const std::string& home() const { return home_; }
     std::string dataFolder() const { return config_ + "/Kelto"; }
     std::string dataFile() const { return dataFolder() + "/Kelto.dat"; }
+#endif
 
     void writeData(const Bytes& bytes) const {
         std::filesystem::create_directories(dataFolder());

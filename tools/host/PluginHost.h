@@ -1,5 +1,5 @@
-// Our host: loads a plug-in module with dlopen and drives its instances through the dispatcher,
-// exactly as a DAW does. Tests and command-line tools use it.
+// Our host: loads a plug-in module (dlopen, or LoadLibraryA on Windows) and drives its instances
+// through the dispatcher, exactly as a DAW does. Tests and command-line tools use it.
 #pragma once
 
 #include <atomic>
