@@ -1,0 +1,46 @@
+// The editor base for toolkit windows: rectangle, frame, idle redraw and the host's edit brackets.
+#pragma once
+
+#include "vst/AEffEditor.h"
+#include "vst/VstTypes.h"
+
+class CFrame;
+
+enum CKnobMode : VstInt32 { kCircularMode = 0, kRelativeCircularMode = 1, kLinearMode = 2 };
+
+// Every call comes from the host's user-interface thread, except setParameter (see below).
+class AEffGUIEditor : public AEffEditor {
+public:
+    // Registers the editor with the effect (the effect's editor pointer and has-editor flag).
+    explicit AEffGUIEditor(AudioEffect* effect);
+    ~AEffGUIEditor() override;
+
+    // The rectangle stays valid for the editor's life, so hosts may ask before and after open.
+    bool getRect(ERect** rect) override;
+    bool open(void* ptr) override;
+    void close() override;
+    // Lets the frame handle its window's events and redraw what changed, never re-entered.
+    void idle() override;
+    bool setKnobMode(VstInt32 mode) override;
+    VstInt32 getKnobMode() const { return knobMode; }
+
+    // The effect tells the editor of every parameter set, on whichever thread set it.
+    virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}
+
+    // Gesture brackets to the host. Only indexes of the effect's parameters are passed on:
+    // controls without a parameter have nothing for the host to group.
+    virtual void beginEdit(VstInt32 index);
+    virtual void endEdit(VstInt32 index);
+
+    CFrame* getFrame() const { return frame; }
+
+protected:
+    ERect rect{0, 0, 0, 0};
+    CFrame* frame = nullptr;
+
+private:
+    bool isParameter(VstInt32 index) const;
+
+    VstInt32 knobMode = kCircularMode;
+    bool inIdle = false;
+};

@@ -1,0 +1,92 @@
+// Knob drawing and dragging: linear (up or right raises) or circular (angle around the centre).
+#include "gui/CAnimKnob.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+#include "gui/AEffGUIEditor.h"
+#include "gui/CBitmap.h"
+#include "gui/CFrame.h"
+
+namespace {
+
+float clampUnit(float v) {
+    if (!(v > 0.0f)) return 0.0f;
+    return v < 1.0f ? v : 1.0f;
+}
+
+}  // namespace
+
+CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* strip)
+    : CControl(size, listener, tag, strip) {}
+
+int32_t CAnimKnob::getFrameCount() const {
+    const int32_t frameWidth = size.height();
+    if (!background || frameWidth <= 0) return 0;
+    return background->getWidth() / frameWidth;
+}
+
+void CAnimKnob::draw(cairo_t* context) {
+    if (!background || !background->isLoaded() || getFrameCount() <= 0) return;
+    const int32_t frameWidth = size.height();
+    const int32_t frameIndex = currentFrame();
+    cairo_rectangle(context, size.left, size.top, frameWidth, size.height());
+    cairo_clip(context);
+    cairo_set_source_surface(context, background->getSurface(), size.left - frameIndex * frameWidth, size.top);
+    cairo_paint(context);
+}
+
+void CAnimKnob::onMouseDown(const CMouseEvent& event) {
+    if (event.control) {
+        // Ctrl+click: back to the default, reported as one short gesture.
+        beginEdit();
+        setValue(defaultValue);
+        reportValue();
+        endEdit();
+        return;
+    }
+    AEffGUIEditor* editor = frame ? frame->getEditor() : nullptr;
+    linear = !editor || editor->getKnobMode() == kLinearMode;
+    dragging = true;
+    startX = event.x;
+    startY = event.y;
+    startValue = clampUnit(getValue());
+    beginEdit();
+    if (!linear) follow(event);
+}
+
+void CAnimKnob::onMouseMoved(const CMouseEvent& event) {
+    if (dragging) follow(event);
+}
+
+void CAnimKnob::onMouseUp(const CMouseEvent& event) {
+    if (!dragging) return;
+    follow(event);
+    dragging = false;
+    endEdit();
+}
+
+void CAnimKnob::onMouseCancel() {
+    if (!dragging) return;
+    dragging = false;
+    endEdit();
+}
+
+void CAnimKnob::follow(const CMouseEvent& event) {
+    float next;
+    if (linear) {
+        const float travel = static_cast<float>((event.x - startX) - (event.y - startY));
+        next = clampUnit(startValue + travel / kLinearRange);
+    } else {
+        // Circular: the pointer's angle around the centre, 0 at 135 degrees left of up, 1 at 135 right.
+        const double cx = size.left + size.width() / 2.0;
+        const double cy = size.top + size.height() / 2.0;
+        const double angle = std::atan2(event.x - cx, cy - event.y);  // 0 up, positive clockwise
+        const double quarterTurns = 0.75 * M_PI;
+        next = clampUnit(static_cast<float>((angle + quarterTurns) / (2.0 * quarterTurns)));
+    }
+    if (next == getValue()) return;
+    setValue(next);
+    reportValue();
+}

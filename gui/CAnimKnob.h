@@ -1,0 +1,33 @@
+// A knob drawn as one frame of a horizontal strip of square frames.
+#pragma once
+
+#include "gui/CControl.h"
+
+class CAnimKnob : public CControl {
+public:
+    // Frame width = the rectangle's height; frame count = bitmap width / frame width.
+    CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* strip);
+
+    void draw(cairo_t* context) override;
+    bool wantsMouse() const override { return true; }
+    void onMouseDown(const CMouseEvent& event) override;
+    void onMouseMoved(const CMouseEvent& event) override;
+    void onMouseUp(const CMouseEvent& event) override;
+    void onMouseCancel() override;
+
+    int32_t getFrameCount() const;
+    // The frame shown for the current value.
+    int32_t currentFrame() const { return stripFrame(getValue(), getFrameCount()); }
+
+    // Pixels of pointer travel for the whole range in linear mode.
+    static constexpr float kLinearRange = 200.0f;
+
+private:
+    void follow(const CMouseEvent& event);
+
+    bool dragging = false;
+    bool linear = true;
+    int32_t startX = 0;
+    int32_t startY = 0;
+    float startValue = 0.0f;
+};

@@ -1,0 +1,214 @@
+// The X11 side of the toolkit: window creation, event handling and double-buffered cairo drawing.
+#include "gui/CFrame.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+
+#include <cstdint>
+
+#include "gui/CBitmap.h"
+
+namespace {
+
+// Errors of the one request checked below (a parent window that does not exist) are caught here
+// instead of ending the process through Xlib's default handler.
+bool xRequestFailed = false;
+int recordXError(Display*, XErrorEvent*) {
+    xRequestFailed = true;
+    return 0;
+}
+
+}  // namespace
+
+CFrame::CFrame(const CRect& area, void* parentWindow, AEffGUIEditor* owner) : CView(area), editor(owner) {
+    const Window parent = static_cast<Window>(reinterpret_cast<uintptr_t>(parentWindow));
+    if (parent == 0 || size.isEmpty()) return;
+    display = XOpenDisplay(nullptr);
+    if (!display) return;
+
+    // Xlib's error handler is process-wide; it is replaced only for the duration of this check.
+    XSync(display, False);
+    xRequestFailed = false;
+    XErrorHandler previous = XSetErrorHandler(recordXError);
+    XWindowAttributes parentAttributes;
+    Status known = XGetWindowAttributes(display, parent, &parentAttributes);
+    Window created = 0;
+    if (known && !xRequestFailed) {
+        created = XCreateSimpleWindow(display, parent, 0, 0, static_cast<unsigned>(size.width()),
+                                      static_cast<unsigned>(size.height()), 0, 0, 0);
+        XSync(display, False);
+    }
+    XSetErrorHandler(previous);
+    if (!known || xRequestFailed || created == 0) {
+        XCloseDisplay(display);
+        display = nullptr;
+        return;
+    }
+    window = created;
+
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints) {
+        hints->flags = PSize | PMinSize | PMaxSize;
+        hints->width = hints->min_width = hints->max_width = size.width();
+        hints->height = hints->min_height = hints->max_height = size.height();
+        XSetWMNormalHints(display, window, hints);
+        XFree(hints);
+    }
+    // No background of the server's own: every pixel comes from our back buffer, without flicker.
+    XSetWindowBackgroundPixmap(display, window, None);
+    XSelectInput(display, window,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask);
+
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, window, &attributes);
+    windowSurface = cairo_xlib_surface_create(display, window, attributes.visual, size.width(), size.height());
+    backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width(), size.height());
+    XMapWindow(display, window);
+    XFlush(display);
+    invalidate(CRect{0, 0, size.width(), size.height()});
+}
+
+CFrame::~CFrame() {
+    if (mouseView) mouseView->onMouseCancel();
+    mouseView = nullptr;
+    modalView = nullptr;
+    for (auto it = views.rbegin(); it != views.rend(); ++it) delete *it;
+    views.clear();
+    if (background) background->forget();
+    if (backBuffer) cairo_surface_destroy(backBuffer);
+    if (windowSurface) {
+        cairo_surface_finish(windowSurface);
+        cairo_surface_destroy(windowSurface);
+    }
+    if (display) {
+        if (window) XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+}
+
+void CFrame::setBackground(CBitmap* bitmap) {
+    if (bitmap) bitmap->remember();
+    if (background) background->forget();
+    background = bitmap;
+    invalidate(CRect{0, 0, size.width(), size.height()});
+}
+
+bool CFrame::addView(CView* view) {
+    if (!view) return false;
+    view->setFrame(this);
+    views.push_back(view);
+    invalidate(view->getViewSize());
+    return true;
+}
+
+void CFrame::setModalView(CView* view) {
+    if (modalView) invalidate(modalView->getViewSize());
+    modalView = view;
+    if (modalView) {
+        modalView->setFrame(this);
+        invalidate(modalView->getViewSize());
+    }
+}
+
+void CFrame::invalidate(const CRect& area) { invalid = invalid.united(area.clipped({0, 0, size.width(), size.height()})); }
+
+void CFrame::idle() {
+    if (!isOpen()) return;
+    handleEvents();
+    for (CView* view : views)
+        if (view->takeRedraw()) invalidate(view->getViewSize());
+    if (modalView && modalView->takeRedraw()) invalidate(modalView->getViewSize());
+    if (!invalid.isEmpty()) {
+        CRect area = invalid;
+        invalid = CRect{};
+        redraw(area);
+    }
+    XFlush(display);
+}
+
+CView* CFrame::viewAt(int x, int y) const {
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if ((*it)->wantsMouse() && (*it)->getViewSize().pointInside(x, y)) return *it;
+    return nullptr;
+}
+
+void CFrame::handleEvents() {
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.xany.window != window) continue;
+        switch (event.type) {
+        case Expose:
+            invalidate(CRect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+                             event.xexpose.y + event.xexpose.height});
+            break;
+        case ButtonPress: {
+            if (event.xbutton.button != Button1) break;
+            CMouseEvent mouse{event.xbutton.x, event.xbutton.y, (event.xbutton.state & ControlMask) != 0,
+                              (event.xbutton.state & ShiftMask) != 0};
+            mouseView = modalView ? modalView : viewAt(mouse.x, mouse.y);
+            if (mouseView) mouseView->onMouseDown(mouse);
+            break;
+        }
+        case MotionNotify: {
+            if (!mouseView) break;
+            CMouseEvent mouse{event.xmotion.x, event.xmotion.y, (event.xmotion.state & ControlMask) != 0,
+                              (event.xmotion.state & ShiftMask) != 0};
+            mouseView->onMouseMoved(mouse);
+            break;
+        }
+        case ButtonRelease: {
+            if (event.xbutton.button != Button1 || !mouseView) break;
+            CMouseEvent mouse{event.xbutton.x, event.xbutton.y, (event.xbutton.state & ControlMask) != 0,
+                              (event.xbutton.state & ShiftMask) != 0};
+            CView* target = mouseView;
+            mouseView = nullptr;
+            target->onMouseUp(mouse);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void CFrame::draw(cairo_t* context) {
+    cairo_set_source_rgb(context, 0, 0, 0);
+    cairo_paint(context);
+    if (background && background->isLoaded()) {
+        cairo_set_source_surface(context, background->getSurface(), 0, 0);
+        cairo_paint(context);
+    }
+}
+
+// Paints the area into the back buffer (background, then every view over it in order, then the
+// modal view) and copies it to the window.
+void CFrame::redraw(const CRect& area) {
+    cairo_t* context = cairo_create(backBuffer);
+    cairo_rectangle(context, area.left, area.top, area.width(), area.height());
+    cairo_clip(context);
+    draw(context);
+    for (CView* view : views) {
+        if (!view->getViewSize().intersects(area)) continue;
+        cairo_save(context);
+        view->draw(context);
+        cairo_restore(context);
+    }
+    if (modalView && modalView->getViewSize().intersects(area)) {
+        cairo_save(context);
+        modalView->draw(context);
+        cairo_restore(context);
+    }
+    cairo_destroy(context);
+    cairo_surface_flush(backBuffer);
+
+    cairo_t* target = cairo_create(windowSurface);
+    cairo_set_operator(target, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(target, backBuffer, 0, 0);
+    cairo_rectangle(target, area.left, area.top, area.width(), area.height());
+    cairo_fill(target);
+    cairo_destroy(target);
+    cairo_surface_flush(windowSurface);
+}

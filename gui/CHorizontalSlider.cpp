@@ -1,0 +1,100 @@
+// Slider drawing and dragging: grab the handle, or click the groove to bring the handle there.
+#include "gui/CHorizontalSlider.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+#include "gui/CBitmap.h"
+
+CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos,
+                                     int32_t maxPos, CBitmap* handle, CBitmap* groove, int32_t style)
+    : CControl(size, listener, tag, groove), minPos(minPos), maxPos(maxPos), handle(handle), style(style) {
+    if (handle) handle->remember();
+}
+
+CHorizontalSlider::~CHorizontalSlider() {
+    if (handle) handle->forget();
+}
+
+int32_t CHorizontalSlider::handleWidth() const { return handle && handle->isLoaded() ? handle->getWidth() : 0; }
+
+int32_t CHorizontalSlider::handleLeft() const {
+    float v = shownValue();
+    if (style & kRight) v = 1.0f - v;
+    return minPos + static_cast<int32_t>(std::lround(static_cast<double>(v) * (maxPos - minPos)));
+}
+
+float CHorizontalSlider::valueAt(int32_t handleX) const {
+    if (maxPos == minPos) return 0.0f;
+    float v = static_cast<float>(handleX - minPos) / static_cast<float>(maxPos - minPos);
+    v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    return (style & kRight) ? 1.0f - v : v;
+}
+
+void CHorizontalSlider::draw(cairo_t* context) {
+    cairo_rectangle(context, size.left, size.top, size.width(), size.height());
+    cairo_clip(context);
+    if (background && background->isLoaded()) {
+        cairo_set_source_surface(context, background->getSurface(), size.left, size.top);
+        cairo_paint(context);
+    }
+    if (handle && handle->isLoaded()) {
+        const int32_t top = size.top + (size.height() - handle->getHeight()) / 2;
+        cairo_set_source_surface(context, handle->getSurface(), handleLeft(), top);
+        cairo_paint(context);
+    }
+}
+
+void CHorizontalSlider::onMouseDown(const CMouseEvent& event) {
+    if (event.control) {
+        beginEdit();
+        setValue(defaultValue);
+        reportValue();
+        endEdit();
+        return;
+    }
+    const int32_t left = handleLeft();
+    const int32_t width = handleWidth();
+    dragging = true;
+    beginEdit();
+    // On the handle the value stays until the pointer moves; on the groove the handle jumps to
+    // centre on the pointer. Either way the drag then moves the value by the pointer's travel.
+    if (!(event.x >= left && event.x < left + width)) {
+        const float jumped = valueAt(event.x - width / 2);
+        if (jumped != getValue()) {
+            setValue(jumped);
+            reportValue();
+        }
+    }
+    startX = event.x;
+    startValue = shownValue();
+}
+
+void CHorizontalSlider::onMouseMoved(const CMouseEvent& event) {
+    if (dragging) follow(event);
+}
+
+void CHorizontalSlider::onMouseUp(const CMouseEvent& event) {
+    if (!dragging) return;
+    follow(event);
+    dragging = false;
+    endEdit();
+}
+
+void CHorizontalSlider::onMouseCancel() {
+    if (!dragging) return;
+    dragging = false;
+    endEdit();
+}
+
+void CHorizontalSlider::follow(const CMouseEvent& event) {
+    if (maxPos == minPos) return;
+    float travel = static_cast<float>(event.x - startX) / static_cast<float>(maxPos - minPos);
+    if (style & kRight) travel = -travel;
+    float next = startValue + travel;
+    next = next < 0.0f ? 0.0f : (next > 1.0f ? 1.0f : next);
+    if (next == getValue()) return;
+    setValue(next);
+    reportValue();
+}

@@ -1,0 +1,37 @@
+// A slider whose handle moves left and right over a groove picture.
+#pragma once
+
+#include "gui/CControl.h"
+
+enum CSliderStyle : int32_t { kLeft = 1 << 0, kRight = 1 << 1 };
+
+class CHorizontalSlider : public CControl {
+public:
+    // The handle's left edge runs from window x = minPos (value 0 with style kLeft) to maxPos.
+    CHorizontalSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos, int32_t maxPos,
+                      CBitmap* handle, CBitmap* groove, int32_t style = kLeft);
+    ~CHorizontalSlider() override;
+
+    void draw(cairo_t* context) override;
+    bool wantsMouse() const override { return true; }
+    void onMouseDown(const CMouseEvent& event) override;
+    void onMouseMoved(const CMouseEvent& event) override;
+    void onMouseUp(const CMouseEvent& event) override;
+    void onMouseCancel() override;
+
+    // Window x of the handle's left edge for the current value, rounded to the nearest pixel.
+    int32_t handleLeft() const;
+    int32_t handleWidth() const;
+
+private:
+    float valueAt(int32_t handleX) const;
+    void follow(const CMouseEvent& event);
+
+    int32_t minPos;
+    int32_t maxPos;
+    CBitmap* handle;
+    int32_t style;
+    bool dragging = false;
+    int32_t startX = 0;
+    float startValue = 0.0f;
+};
