@@ -7,6 +7,11 @@
 
 #include "params/ProgramBank.h"
 #include "vst/AEffEditor.h"
+#if KELTO_HAS_EDITOR
+#include <new>
+
+#include "editor/KeltoEditor.h"
+#endif
 
 namespace {
 
@@ -62,7 +67,10 @@ Kelto::Kelto(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     // Factory bank written into the records, not applied.
     writeFactoryBank(programs);
 
-    // Editor.
+    // Editor: its base registers it with the effect; without memory the effect has none.
+#if KELTO_HAS_EDITOR
+    if (KeltoEditor* created = new (std::nothrow) KeltoEditor(this)) editor = created;
+#endif
 }
 
 // User-interface thread, from effClose.

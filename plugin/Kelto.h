@@ -77,4 +77,7 @@ public:
     std::atomic<int32_t> learnTarget{-1}; // parameter for the next learned controller, -1 for none
 
     // ---- editor ----
+
+    // Passes a set on to the editor, where there is one (the thread of the set).
+    void tellEditor(VstInt32 index, float value);
 };

@@ -17,7 +17,7 @@ void Kelto::setParameter(VstInt32 index, float value) {
     ProgramRecord* current =
         programs && static_cast<uint32_t>(program) < static_cast<uint32_t>(kNumPrograms) ? &programs[program] : nullptr;
     setParameterValue(params, lfo, engine.phaseFactor.load(std::memory_order_relaxed), current, index, value);
-    // The editor is told of every set here.
+    tellEditor(index, value);
 }
 
 // Any thread. 0 for an index outside 0-22.

@@ -1,0 +1,60 @@
+// Kelto's editor: builds the window from the control table and keeps it in step with the effect.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "editor/EditorLayout.h"
+#include "gui/AEffGUIEditor.h"
+#include "gui/CControl.h"
+#include "mod/Rand15.h"
+
+class Kelto;
+class CBitmap;
+class CParamDisplay;
+class CMovieBitmap;
+
+class KeltoEditor : public AEffGUIEditor, public CControlListener {
+public:
+    // User-interface thread, from the effect's constructor; registers with the effect.
+    explicit KeltoEditor(Kelto* effect);
+    ~KeltoEditor() override;
+
+    // User-interface thread. False when no window can be made on the given parent.
+    bool open(void* ptr) override;
+    void close() override;
+    void idle() override;
+    // Any thread (the audio thread for automation and MIDI): only stores control values and dirty
+    // marks; the window redraws at the next idle.
+    void setParameter(VstInt32 index, float value) override;
+    // User-interface thread: the user changed a control.
+    void valueChanged(CControl* control) override;
+
+    // Random settings for every parameter but the two SYNC switches, each reported as automation.
+    void randomise();
+
+    bool isLearnActive() const { return learnActive != 0; }
+    Rand15& randomGenerator() { return random; }
+
+private:
+    void createControls(CBitmap* const* pictures);
+    void showWave(int lfoIndex);
+    float toggleReading(const ControlRow& row, float value) const;
+
+    Kelto* kelto;
+    CBitmap* background = nullptr;
+    Rand15 random;  // the user-interface thread's own generator, never shared with the audio thread
+    int32_t learnActive = 0;
+
+    // References by role, valid while the window is open; empty where a control could not be made.
+    CControl* parameterControl[kNumParams] = {};
+    const ControlRow* parameterRow[kNumParams] = {};
+    CParamDisplay* parameterDisplay[kNumParams] = {};
+    CControl* specialControl[kNumSpecialTags] = {};
+
+    // setParameter may run on another thread while close deletes the controls. It announces
+    // itself in `setsInFlight` and touches controls only while `windowOpen`; close clears
+    // `windowOpen` and waits for the announced calls to leave before deleting anything.
+    std::atomic<bool> windowOpen{false};
+    std::atomic<int32_t> setsInFlight{0};
+};
