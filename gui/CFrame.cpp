@@ -3,10 +3,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <cairo-xlib.h>
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "gui/CBitmap.h"
 
@@ -63,7 +63,9 @@ CFrame::CFrame(const CRect& area, void* parentWindow, AEffGUIEditor* owner) : CV
 
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
-    windowSurface = cairo_xlib_surface_create(display, window, attributes.visual, size.width(), size.height());
+    visual = attributes.visual;
+    depth = attributes.depth;
+    gc = XCreateGC(display, window, 0, nullptr);
     backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width(), size.height());
     XMapWindow(display, window);
     XFlush(display);
@@ -78,11 +80,8 @@ CFrame::~CFrame() {
     views.clear();
     if (background) background->forget();
     if (backBuffer) cairo_surface_destroy(backBuffer);
-    if (windowSurface) {
-        cairo_surface_finish(windowSurface);
-        cairo_surface_destroy(windowSurface);
-    }
     if (display) {
+        if (gc) XFreeGC(display, static_cast<GC>(gc));
         if (window) XDestroyWindow(display, window);
         XCloseDisplay(display);
     }
@@ -203,12 +202,70 @@ void CFrame::redraw(const CRect& area) {
     }
     cairo_destroy(context);
     cairo_surface_flush(backBuffer);
+    copyToWindow(area);
+}
 
-    cairo_t* target = cairo_create(windowSurface);
-    cairo_set_operator(target, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(target, backBuffer, 0, 0);
-    cairo_rectangle(target, area.left, area.top, area.width(), area.height());
-    cairo_fill(target);
-    cairo_destroy(target);
-    cairo_surface_flush(windowSurface);
+namespace {
+
+// Places an 8-bit channel into the bits of a TrueColor mask.
+unsigned long scaledChannel(uint32_t channel, unsigned long mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const unsigned long top = mask >> shift;
+    return ((static_cast<unsigned long>(channel) * top + 127) / 255) << shift;
+}
+
+}  // namespace
+
+// The back buffer's pixels go to the window with XPutImage: directly when the window's visual
+// has cairo's own layout (24-bit TrueColor, 8 bits a channel), else converted pixel by pixel.
+void CFrame::copyToWindow(const CRect& area) {
+    if (!gc || !visual) return;
+    Visual* v = static_cast<Visual*>(visual);
+    unsigned char* data = cairo_image_surface_get_data(backBuffer);
+    const int stride = cairo_image_surface_get_stride(backBuffer);
+    const bool sameLayout = depth == 24 && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 && v->blue_mask == 0xFF &&
+                            ImageByteOrder(display) == LSBFirst;
+    if (sameLayout) {
+        XImage image{};
+        image.width = size.width();
+        image.height = size.height();
+        image.format = ZPixmap;
+        image.data = reinterpret_cast<char*>(data);
+        image.byte_order = LSBFirst;
+        image.bitmap_unit = 32;
+        image.bitmap_bit_order = LSBFirst;
+        image.bitmap_pad = 32;
+        image.depth = 24;
+        image.bytes_per_line = stride;
+        image.bits_per_pixel = 32;
+        image.red_mask = v->red_mask;
+        image.green_mask = v->green_mask;
+        image.blue_mask = v->blue_mask;
+        if (!XInitImage(&image)) return;
+        XPutImage(display, window, static_cast<GC>(gc), &image, area.left, area.top, area.left, area.top,
+                  static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()));
+        return;
+    }
+    XImage* image = XCreateImage(display, v, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()), 32, 0);
+    if (!image) return;
+    image->data = static_cast<char*>(std::malloc(static_cast<size_t>(image->bytes_per_line) * area.height()));
+    if (!image->data) {
+        XDestroyImage(image);
+        return;
+    }
+    for (int y = 0; y < area.height(); ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(area.top + y) * stride);
+        for (int x = 0; x < area.width(); ++x) {
+            const uint32_t p = row[area.left + x];
+            XPutPixel(image, x, y,
+                      scaledChannel((p >> 16) & 255, v->red_mask) | scaledChannel((p >> 8) & 255, v->green_mask) |
+                          scaledChannel(p & 255, v->blue_mask));
+        }
+    }
+    XPutImage(display, window, static_cast<GC>(gc), image, 0, 0, area.left, area.top,
+              static_cast<unsigned>(area.width()), static_cast<unsigned>(area.height()));
+    XDestroyImage(image);  // frees the pixels too
 }

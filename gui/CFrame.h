@@ -43,12 +43,15 @@ public:
 private:
     void handleEvents();
     void redraw(const CRect& area);
+    void copyToWindow(const CRect& area);
     CView* viewAt(int x, int y) const;
 
     AEffGUIEditor* editor;
     Display* display = nullptr;
     unsigned long window = 0;
-    cairo_surface_t* windowSurface = nullptr;
+    void* visual = nullptr;  // the window's Visual
+    int depth = 0;
+    void* gc = nullptr;      // the window's GC
     cairo_surface_t* backBuffer = nullptr;
     CBitmap* background = nullptr;
     std::vector<CView*> views;
