@@ -11,7 +11,9 @@ class CParamDisplay : public CControl {
 public:
     static constexpr int kTextSize = 256;
 
+    // The style is kept for callers that pass one; the text is always centred.
     CParamDisplay(const CRect& size, CBitmap* background = nullptr, int32_t style = 0);
+    int32_t getStyle() const { return style; }
 
     void setFont(const CFontDesc& font) { fontDesc = font; }
     void setFontColor(const CColor& color) { fontColor = color; }
