@@ -1,0 +1,101 @@
+// kelto-raw: renders a fixed set of cases through a module into raw interleaved float32 files, the same on every platform.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/host/PluginHost.h"
+
+namespace {
+
+struct RenderCase {
+    int program;
+    int blockSize;
+    float sampleRate;
+    int frames;
+};
+
+// Every program once at a common block size, then block sizes from one frame to more than a
+// control period, and other rates, on programs with and without tempo-locked LFOs and delays.
+std::vector<RenderCase> renderCases() {
+    std::vector<RenderCase> cases;
+    for (int program = 0; program < 32; ++program) cases.push_back({program, 512, 44100.0f, 44100});
+    for (int program : {0, 9, 21, 31})
+        for (int block : {1, 17, 64, 4096}) cases.push_back({program, block, 44100.0f, 30000});
+    for (int program : {4, 13}) {
+        cases.push_back({program, 256, 48000.0f, 48000});
+        cases.push_back({program, 333, 96000.0f, 48000});
+    }
+    return cases;
+}
+
+// The input is made from integers only (a saw, a square and 24-bit noise, each an exact float),
+// so it is the same bits on every platform, whatever its maths library does.
+void makeInput(std::vector<float>& left, std::vector<float>& right) {
+    uint32_t noise = 0x1234567u;
+    for (size_t i = 0; i < left.size(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const float n = static_cast<float>(static_cast<int32_t>(noise >> 8) - 0x800000) * (1.0f / 33554432.0f);
+        const float saw = static_cast<float>(static_cast<int32_t>(i % 100) - 50) * (1.0f / 128.0f);
+        const float square = (i / 73) % 2 ? 0.125f : -0.125f;
+        const bool quiet = (i / 5000) % 4 == 3;  // silent stretches let the feedback tails ring
+        left[i] = quiet ? 0.0f : saw + n;
+        right[i] = quiet ? 0.0f : square - n;
+    }
+}
+
+bool writeInterleaved(const std::string& path, const std::vector<float>& left, const std::vector<float>& right) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    std::vector<float> frames(left.size() * 2);
+    for (size_t i = 0; i < left.size(); ++i) {
+        frames[2 * i] = left[i];
+        frames[2 * i + 1] = right[i];
+    }
+    bool ok = std::fwrite(frames.data(), sizeof(float), frames.size(), file) == frames.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kelto-raw MODULE OUTPUT-FOLDER\n");
+        return 2;
+    }
+    std::string error;
+    auto module = host::PluginModule::load(argv[1], &error);
+    if (!module) {
+        std::fprintf(stderr, "kelto-raw: cannot load %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    const std::string folder = argv[2];
+    for (const RenderCase& c : renderCases()) {
+        auto fx = host::HostedEffect::create(module);
+        if (!fx) {
+            std::fprintf(stderr, "kelto-raw: the entry point gave no effect\n");
+            return 1;
+        }
+        // A playing transport at a tempo that is no round number of frames per beat.
+        host::Transport& transport = fx->transport();
+        transport.tempoValid = transport.ppqValid = transport.playing = true;
+        transport.tempo = 128.0;
+        transport.sampleRate = c.sampleRate;
+        fx->start(c.sampleRate, c.blockSize);
+        fx->setProgram(c.program);
+
+        std::vector<float> inLeft(static_cast<size_t>(c.frames)), inRight(inLeft.size());
+        makeInput(inLeft, inRight);
+        std::vector<float> outLeft(inLeft.size()), outRight(inLeft.size());
+        fx->processBlocks(inLeft.data(), inRight.data(), outLeft.data(), outRight.data(), inLeft.size(), c.blockSize);
+        fx->close();
+
+        char name[64];
+        std::snprintf(name, sizeof name, "/p%02d_b%04d_r%d.f32", c.program, c.blockSize, static_cast<int>(c.sampleRate));
+        if (!writeInterleaved(folder + name, outLeft, outRight)) {
+            std::fprintf(stderr, "kelto-raw: cannot write %s%s\n", folder.c_str(), name);
+            return 1;
+        }
+    }
+    return 0;
+}
