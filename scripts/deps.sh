@@ -9,6 +9,7 @@ packages=(
   libsndfile1-dev libfftw3-dev
   xvfb xauth x11-utils xdotool
   clang libclang-rt-dev
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

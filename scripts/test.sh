@@ -50,3 +50,13 @@ found=$(mktemp -d)
 "$fuzzer" -runs=0 "$corpus"
 "$fuzzer" -runs=400000 -max_total_time=120 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$PWD/build/fuzz/" "$found" "$corpus"
+
+echo "== Windows cross build (mingw-w64) and its tests under wine"
+# A wine prefix of our own for this run; its application-data folder holds the DLL's user data file.
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+export WINEPREFIX=$(mktemp -d) WINEDEBUG=-all WINEARCH=win64
+# Replaces the X server's trap, so it stops that server too.
+trap '"$(dirname "$wine")/wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; [ -z "${xvfb_pid:-}" ] || kill $xvfb_pid 2>/dev/null || true' EXIT
+"$wine" wineboot -i >/dev/null 2>&1
+./scripts/build.sh build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKELTO_LINUX_BUILD="$PWD/build/release"
+(cd build/windows && ctest --output-on-failure)
