@@ -74,6 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OutputIsInput", {"IN", "IN"}, "is the input file"},
         ErrorCase{"OutputIsInputByAnotherPath", {"IN", "DIR/./in.wav"}, "is the input file"},
         ErrorCase{"OutputIsInputThroughLink", {"IN", "DIR/link.wav"}, "is the input file"},
+        ErrorCase{"OutputFolderMissing", {"IN", "DIR/missing/out.wav"}, "No such file or directory"},
+        ErrorCase{"SameInputTwiceIntoAFolder", {"IN", "DIR/in.wav", "DIR/folder"}, "both be written"},
         ErrorCase{"UnknownOutputExtension", {"IN", "DIR/out.mp3"}, "output format"},
         ErrorCase{"FlacWith32Bits", {"--bits", "32", "IN", "DIR/out.flac"}, "FLAC"},
         ErrorCase{"BadBits", {"--bits", "20", "IN", "OUT"}, "--bits"},
