@@ -4,6 +4,13 @@
 // The counter x_realtime is seconds of audio rendered per second of wall time. The tool's overhead
 // is BM_FileCopy's time over BM_RenderInMemory's: reading, deinterleaving, interleaving and
 // writing the same file without the module, against the module's work.
+//
+// Measured on a 15-core AMD EPYC at 2.45 GHz shared with other builds (load 26-35), fastest of 5
+// runs, 512-frame blocks, 44.1 kHz: programs without notches render at 340-445x real time
+// (134-178 ms per minute), the notch programs (8-11, 14, 15, 19, 23, 26) at 146-160x (374-411 ms).
+// BM_FileCopy takes 27 ms per minute, 7-19 % of the render's CPU time; it runs on the helper thread
+// beside the render, and BM_RenderFile came out 4-24 % slower than BM_RenderInMemory on the busy
+// machine, where the helper thread has to wait for a core.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <unistd.h>
