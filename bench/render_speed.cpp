@@ -127,8 +127,8 @@ void BM_RenderFile(benchmark::State& state) {
         std::filesystem::remove(output);
         state.ResumeTiming();
         std::string error;
-        if (!render::renderFile(f.module, setupFor(static_cast<int>(state.range(0))), f.input, output, nullptr,
-                                nullptr, error))
+        if (!render::renderFile(f.module, setupFor(static_cast<int>(state.range(0))), f.input, output, nullptr, nullptr,
+                                error))
             state.SkipWithError(error.c_str());
     }
     realTimeCounter(state);

@@ -32,7 +32,8 @@ class ScratchDir {
 public:
     ScratchDir() {
         const char* base = std::getenv("KELTO_TEST_TMP");
-        std::string pattern = (base && *base ? std::string(base) : fs::temp_directory_path().string()) + "/render-XXXXXX";
+        std::string pattern =
+            (base && *base ? std::string(base) : fs::temp_directory_path().string()) + "/render-XXXXXX";
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back(0);
         if (!mkdtemp(buffer.data())) ADD_FAILURE() << "mkdtemp failed for " << pattern;
@@ -63,7 +64,9 @@ struct Audio {
     int format = 0;
     std::vector<float> samples;  // interleaved
     size_t frames() const { return channels ? samples.size() / static_cast<size_t>(channels) : 0; }
-    float at(size_t frame, int channel) const { return samples[frame * static_cast<size_t>(channels) + static_cast<size_t>(channel)]; }
+    float at(size_t frame, int channel) const {
+        return samples[frame * static_cast<size_t>(channels) + static_cast<size_t>(channel)];
+    }
 };
 
 // Writes `frames` frames of `channels` channels, sample(frame, channel) each, as float WAV unless
@@ -78,7 +81,8 @@ inline void writeSignal(const std::string& path, int channels, int rate, size_t 
     ASSERT_NE(f, nullptr) << "cannot write " << path << ": " << sf_strerror(nullptr);
     std::vector<float> data(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c) data[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = sample(i, c);
+        for (int c = 0; c < channels; ++c)
+            data[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = sample(i, c);
     ASSERT_EQ(sf_writef_float(f, data.data(), static_cast<sf_count_t>(frames)), static_cast<sf_count_t>(frames));
     sf_close(f);
 }
@@ -134,7 +138,8 @@ inline pid_t spawnRender(const std::vector<std::string>& args, const ScratchDir&
 
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0) envStrings.push_back(*e);
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            envStrings.push_back(*e);
     fs::create_directories(scratch.path() / ".home");
     envStrings.push_back("HOME=" + (scratch.path() / ".home").string());
     std::vector<char*> envp;

@@ -16,7 +16,9 @@ struct BlockCase {
     std::vector<int> blocks;
 };
 
-void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BlockCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderBlocks : public ::testing::TestWithParam<BlockCase> {};
 
@@ -26,7 +28,8 @@ TEST_P(RenderBlocks, SameScheduleGivesIdenticalFiles) {
     const size_t frames = static_cast<size_t>(2.5 * 44100) + 37;
     render_test::writeSignal(dir / "in.wav", 2, 44100, frames, [](size_t i, int c) {
         double t = static_cast<double>(i) / 44100.0;
-        return static_cast<float>(0.4 * std::sin(2.0 * M_PI * (c ? 660.0 : 1000.0) * t) + 0.1 * std::sin(2.0 * M_PI * 97.0 * t));
+        return static_cast<float>(0.4 * std::sin(2.0 * M_PI * (c ? 660.0 : 1000.0) * t) +
+                                  0.1 * std::sin(2.0 * M_PI * 97.0 * t));
     });
     std::string reference;
     for (int block : GetParam().blocks) {
@@ -37,16 +40,19 @@ TEST_P(RenderBlocks, SameScheduleGivesIdenticalFiles) {
         ASSERT_EQ(r.exitCode, 0) << r.err;
         std::string bytes = render_test::fileBytes(out);
         ASSERT_GT(bytes.size(), frames * 8) << "output shorter than the input";
-        if (reference.empty()) reference = bytes;
-        else EXPECT_TRUE(bytes == reference) << "block " << block << " differs from block " << GetParam().blocks[0];
+        if (reference.empty())
+            reference = bytes;
+        else
+            EXPECT_TRUE(bytes == reference) << "block " << block << " differs from block " << GetParam().blocks[0];
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderBlocks,
-    ::testing::Values(BlockCase{"Shift", {"--program", "1"}, {4096, 16, 48, 512, 1008}},
-                      BlockCase{"FeedbackDelays", {"--program", "4", "--tempo", "120"}, {4096, 16, 256, 2048}},
-                      BlockCase{"TempoLockedLfo", {"--program", "5", "--tempo", "93.5", "--position", "6"}, {4096, 64, 1024}}),
+    ::testing::Values(
+        BlockCase{"Shift", {"--program", "1"}, {4096, 16, 48, 512, 1008}},
+        BlockCase{"FeedbackDelays", {"--program", "4", "--tempo", "120"}, {4096, 16, 256, 2048}},
+        BlockCase{"TempoLockedLfo", {"--program", "5", "--tempo", "93.5", "--position", "6"}, {4096, 64, 1024}}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
 struct LengthCase {
@@ -57,7 +63,9 @@ struct LengthCase {
     double tail;
 };
 
-void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderLength : public ::testing::TestWithParam<LengthCase> {};
 
@@ -68,7 +76,8 @@ TEST_P(RenderLength, OutputIsInputPlusTailAtTheInputRate) {
     const size_t inputFrames = static_cast<size_t>(c.seconds * c.rate);
     char tail[32];
     std::snprintf(tail, sizeof tail, "%g", c.tail);
-    render_test::RunResult r = render_test::runRender({"--tail", tail, "--block", "100", dir / "in.wav", dir / "out.wav"}, dir);
+    render_test::RunResult r =
+        render_test::runRender({"--tail", tail, "--block", "100", dir / "in.wav", dir / "out.wav"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     render_test::Audio out = render_test::readAudio(dir / "out.wav");
     EXPECT_EQ(out.rate, c.rate);

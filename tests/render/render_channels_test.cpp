@@ -20,8 +20,10 @@ TEST_P(RenderMono, MonoRendersLikeStereoWithEqualChannels) {
     render_test::writeSignal(dir / "mono.wav", 1, 44100, frames, [](size_t i, int) { return testSignal(i); });
     render_test::writeSignal(dir / "stereo.wav", 2, 44100, frames, [](size_t i, int) { return testSignal(i); });
     for (const char* name : {"mono", "stereo"}) {
-        render_test::RunResult r = render_test::runRender(
-            {"--program", GetParam(), "--tempo", "120", dir / (std::string(name) + ".wav"), dir / (std::string(name) + "-out.wav")}, dir);
+        render_test::RunResult r =
+            render_test::runRender({"--program", GetParam(), "--tempo", "120", dir / (std::string(name) + ".wav"),
+                                    dir / (std::string(name) + "-out.wav")},
+                                   dir);
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     render_test::Audio mono = render_test::readAudio(dir / "mono-out.wav");
@@ -30,8 +32,7 @@ TEST_P(RenderMono, MonoRendersLikeStereoWithEqualChannels) {
     EXPECT_TRUE(render_test::fileBytes(dir / "mono-out.wav") == render_test::fileBytes(dir / "stereo-out.wav"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, RenderMono,
-                         ::testing::Values("1", "3", "4"));
+INSTANTIATE_TEST_SUITE_P(Programs, RenderMono, ::testing::Values("1", "3", "4"));
 
 // A program that treats both channels alike gives two identical channels from a mono input once
 // the engine has faded in the right channel's sine path, which it does over the first control

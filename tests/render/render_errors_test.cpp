@@ -15,15 +15,21 @@ struct ErrorCase {
     const char* message;            // part of the expected line
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<std::string> substitute(const std::vector<std::string>& args, const ScratchDir& dir) {
     std::vector<std::string> out;
     for (const std::string& a : args) {
-        if (a == "IN") out.push_back(dir / "in.wav");
-        else if (a == "OUT") out.push_back(dir / "out.wav");
-        else if (a.rfind("DIR/", 0) == 0) out.push_back(dir / a.substr(4));
-        else out.push_back(a);
+        if (a == "IN")
+            out.push_back(dir / "in.wav");
+        else if (a == "OUT")
+            out.push_back(dir / "out.wav");
+        else if (a.rfind("DIR/", 0) == 0)
+            out.push_back(dir / a.substr(4));
+        else
+            out.push_back(a);
     }
     return out;
 }
@@ -59,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"InputIsNotAudio", {"DIR/text.wav", "OUT"}, "cannot read"},
         ErrorCase{"InputIsAFolder", {"DIR/folder", "OUT"}, "folder"},
         ErrorCase{"ThreeChannels", {"DIR/three.wav", "OUT"}, "3 channels"},
-        ErrorCase{"UnknownProgramName", {"--program", "No Such Program", "IN", "OUT"}, "unknown program 'No Such Program'"},
+        ErrorCase{
+            "UnknownProgramName", {"--program", "No Such Program", "IN", "OUT"}, "unknown program 'No Such Program'"},
         ErrorCase{"ProgramNumberTooHigh", {"--program", "32", "IN", "OUT"}, "there is no program 32"},
         ErrorCase{"ProgramNumberHuge", {"--program", "99999999999999999999", "IN", "OUT"}, "there is no program"},
         ErrorCase{"UnknownParameter", {"--set", "FREQUENCY=0.5", "IN", "OUT"}, "unknown parameter 'FREQUENCY'"},
@@ -91,7 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OnlyOneFile", {"IN"}, "need an INPUT and an OUTPUT"},
         ErrorCase{"MissingModule", {"--plugin", "DIR/none.so", "IN", "OUT"}, "cannot load"},
         ErrorCase{"ModuleNotALibrary", {"--plugin", "DIR/text.wav", "IN", "OUT"}, "cannot load"},
-        ErrorCase{"SpectrogramWithTwoInputs", {"--spectrogram", "DIR/s.png", "IN", "DIR/link.wav", "DIR/folder"}, "exactly one input"}),
+        ErrorCase{"SpectrogramIsTheInput", {"--spectrogram", "DIR/in.wav", "IN", "OUT"}, "is the input file"},
+        ErrorCase{
+            "SpectrogramIsTheOutput", {"--spectrogram", "DIR/out.wav", "IN", "OUT"}, "would replace the audio output"},
+        ErrorCase{"SpectrogramWithTwoInputs",
+                  {"--spectrogram", "DIR/s.png", "IN", "DIR/link.wav", "DIR/folder"},
+                  "exactly one input"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 // A refused render leaves an existing output exactly as it was.
@@ -99,10 +111,10 @@ TEST(RenderErrorsKeepOutput, ExistingOutputUntouchedWhenRefused) {
     ScratchDir dir;
     render_test::writeSine(dir / "in.wav", 440.0, 0.2);
     { std::ofstream(dir / "out.wav") << "previous result"; }
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--set", "NOPE=0.5", dir / "in.wav", dir / "out.wav"},
-             {"--program", "No Such Program", dir / "in.wav", dir / "out.wav"},
-             {dir / "missing.wav", dir / "out.wav"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--set", "NOPE=0.5", dir / "in.wav", dir / "out.wav"},
+                                               {"--program", "No Such Program", dir / "in.wav", dir / "out.wav"},
+                                               {dir / "missing.wav", dir / "out.wav"}}) {
         RunResult r = render_test::runRender(args, dir);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_EQ(render_test::fileBytes(dir / "out.wav"), "previous result");
@@ -124,7 +136,8 @@ TEST(RenderErrorsKeepOutput, SuccessfulRenderReplacesOutput) {
     EXPECT_EQ(dir.entries(), expected);
     // The output gets the permissions of any new file, not those of a private temporary one.
     { std::ofstream(dir / "fresh") << "x"; }
-    struct stat rendered {}, fresh {};
+    struct stat rendered {
+    }, fresh{};
     ASSERT_EQ(stat((dir / "out.wav").c_str(), &rendered), 0);
     ASSERT_EQ(stat((dir / "fresh").c_str(), &fresh), 0);
     EXPECT_EQ(rendered.st_mode & 0777, fresh.st_mode & 0777);

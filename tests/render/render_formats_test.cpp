@@ -13,7 +13,9 @@ struct FormatCase {
     int expected;      // SF_FORMAT_* container | encoding
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderFormats : public ::testing::TestWithParam<FormatCase> {};
 
@@ -53,7 +55,9 @@ struct InputCase {
     int channels;
 };
 
-void PrintTo(const InputCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InputCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderInputs : public ::testing::TestWithParam<InputCase> {};
 
@@ -61,8 +65,9 @@ TEST_P(RenderInputs, ReadsEveryContainer) {
     const InputCase& c = GetParam();
     ScratchDir dir;
     const size_t frames = 12345;
-    render_test::writeSignal(dir / c.file, c.channels, 44100, frames,
-                             [](size_t i, int ch) { return static_cast<float>(0.25 * std::sin(0.01 * i + ch)); }, c.format);
+    render_test::writeSignal(
+        dir / c.file, c.channels, 44100, frames,
+        [](size_t i, int ch) { return static_cast<float>(0.25 * std::sin(0.01 * i + ch)); }, c.format);
     render_test::RunResult r = render_test::runRender({dir / c.file, dir / "out.wav"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     render_test::Audio out = render_test::readAudio(dir / "out.wav");

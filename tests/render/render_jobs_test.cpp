@@ -11,8 +11,8 @@ TEST_P(RenderJobs, PoolRendersEqualSingleRenders) {
     ScratchDir dir;
     const double tones[] = {300.0, 700.0, 1100.0, 1900.0};
     const double lengths[] = {1.0, 0.4, 0.7, 1.3};
-    std::vector<std::string> args = {"--program", "6", "--seed", "11", "--tempo", "120", "--jobs",
-                                     std::to_string(GetParam())};
+    std::vector<std::string> args = {"--program", "6",   "--seed", "11",
+                                     "--tempo",   "120", "--jobs", std::to_string(GetParam())};
     for (int k = 0; k < 4; ++k) {
         std::string name = "in" + std::to_string(k) + ".wav";
         render_test::writeSine(dir / name, tones[k], lengths[k], k % 2 ? 1 : 2);

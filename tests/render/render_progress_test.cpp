@@ -65,7 +65,9 @@ struct ProgressCase {
     bool expectBar;
 };
 
-void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProgressCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderProgress : public ::testing::TestWithParam<ProgressCase> {};
 
@@ -91,7 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderProgress,
                          ::testing::Values(ProgressCase{"LongInput", 8.0, false, true},
                                            ProgressCase{"LongInputQuiet", 8.0, true, false},
                                            ProgressCase{"ShortInput", 1.0, false, false}),
-                         [](const ::testing::TestParamInfo<ProgressCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ProgressCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Into a pipe or file there is no bar, however long the input.
 TEST(RenderProgressPiped, NothingOnStderrWhenPiped) {

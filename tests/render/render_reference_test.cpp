@@ -21,12 +21,14 @@ struct ReferenceCase {
     const char* seed;
 };
 
-void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReferenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 float inputSample(size_t i, int c) {
     double t = static_cast<double>(i) / kRate;
-    return static_cast<float>(0.3 * std::sin(2.0 * M_PI * (c ? 523.0 : 440.0) * t) + 0.2 * std::sin(2.0 * M_PI * 71.0 * t) *
-                                                                                        std::exp(-std::fmod(t, 0.25) * 12.0));
+    return static_cast<float>(0.3 * std::sin(2.0 * M_PI * (c ? 523.0 : 440.0) * t) +
+                              0.2 * std::sin(2.0 * M_PI * 71.0 * t) * std::exp(-std::fmod(t, 0.25) * 12.0));
 }
 
 class RenderReference : public ::testing::TestWithParam<ReferenceCase> {};
@@ -36,8 +38,8 @@ TEST_P(RenderReference, ToolMatchesOneRunOfHostBlocks) {
     ScratchDir dir;
     const size_t frames = 2 * kRate + 12345;  // several of the tool's chunks, and no multiple of anything
     render_test::writeSignal(dir / "in.wav", 2, kRate, frames, inputSample);
-    std::vector<std::string> args = {"--program", std::to_string(c.program), "--block", std::to_string(c.block), "--seed",
-                                     c.seed};
+    std::vector<std::string> args = {
+        "--program", std::to_string(c.program), "--block", std::to_string(c.block), "--seed", c.seed};
     if (c.tempo > 0.0) {
         char tempo[32], position[32];
         std::snprintf(tempo, sizeof tempo, "%.17g", c.tempo);
@@ -83,13 +85,14 @@ TEST_P(RenderReference, ToolMatchesOneRunOfHostBlocks) {
     EXPECT_EQ(differing, 0u) << "first difference at frame " << first;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderReference,
-    ::testing::Values(ReferenceCase{"ShiftBlockOfSeven", 1, 7, 0.0, 0.0, "1"},
-                      ReferenceCase{"FeedbackDelaysOddBlock", 4, 1000, 120.0, 0.0, "1"},
-                      ReferenceCase{"SampleAndHoldWithPosition", 6, 333, 97.0, 13.5, "42"},
-                      ReferenceCase{"NotchesBlockOf4096", 10, 4096, 0.0, 0.0, "1"},
-                      ReferenceCase{"SpacedInvadersBlockOfOne", 21, 1, 140.0, 2.0, "9"}),
-    [](const ::testing::TestParamInfo<ReferenceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RenderReference,
+                         ::testing::Values(ReferenceCase{"ShiftBlockOfSeven", 1, 7, 0.0, 0.0, "1"},
+                                           ReferenceCase{"FeedbackDelaysOddBlock", 4, 1000, 120.0, 0.0, "1"},
+                                           ReferenceCase{"SampleAndHoldWithPosition", 6, 333, 97.0, 13.5, "42"},
+                                           ReferenceCase{"NotchesBlockOf4096", 10, 4096, 0.0, 0.0, "1"},
+                                           ReferenceCase{"SpacedInvadersBlockOfOne", 21, 1, 140.0, 2.0, "9"}),
+                         [](const ::testing::TestParamInfo<ReferenceCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -23,7 +23,9 @@ struct PeakCase {
     double rightHz;
 };
 
-void PrintTo(const PeakCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PeakCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderShift : public ::testing::TestWithParam<PeakCase> {};
 
@@ -51,7 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PeakCase{"VanillaShiftDownByNumber", {"--program", "2"}, kDown, kDown},
                       PeakCase{"LeftUpRightDown", {"--program", "Left Up, Right Down"}, kUp, kDown},
                       PeakCase{"SetAfterProgram", {"--program", "1", "--set", "FREQ=0.5"}, kTone, kTone},
-                      PeakCase{"SetOnTheStartState", {"--set", "FREQ=0.7"}, kTone + shiftHz(0.7f, 5000.0),
+                      PeakCase{"SetOnTheStartState",
+                               {"--set", "FREQ=0.7"},
+                               kTone + shiftHz(0.7f, 5000.0),
                                kTone + shiftHz(0.7f, 5000.0)},
                       PeakCase{"LowRange", {"--set", "RANGE=1", "--set", "FREQ=1"}, kTone + 10.0, kTone + 10.0},
                       PeakCase{"LastSetWins", {"--set", "FREQ=0.9", "--set", "FREQ=0.6"}, kUp, kUp},
@@ -66,7 +70,8 @@ TEST(RenderDry, MixZeroReproducesTheInputExactly) {
     ScratchDir dir;
     const size_t frames = 150001;  // several read chunks and a short last one
     auto sample = [](size_t i, int c) {
-        return static_cast<float>(0.3 * std::sin(0.0123 * static_cast<double>(i) * (c + 1)) + 1e-3 * static_cast<double>(i % 7));
+        return static_cast<float>(0.3 * std::sin(0.0123 * static_cast<double>(i) * (c + 1)) +
+                                  1e-3 * static_cast<double>(i % 7));
     };
     render_test::writeSignal(dir / "stereo.wav", 2, kRate, frames, sample);
     render_test::writeSignal(dir / "mono.wav", 1, kRate, frames, sample);
@@ -90,9 +95,12 @@ TEST(RenderDry, MixZeroReproducesTheInputExactly) {
 TEST(RenderDry, IntegerOutputClipsOverload) {
     ScratchDir dir;
     const size_t frames = 4410;
-    auto sample = [](size_t i, int) { return static_cast<float>(1.5 * std::sin(2.0 * M_PI * 100.0 * static_cast<double>(i) / kRate)); };
+    auto sample = [](size_t i, int) {
+        return static_cast<float>(1.5 * std::sin(2.0 * M_PI * 100.0 * static_cast<double>(i) / kRate));
+    };
     render_test::writeSignal(dir / "loud.wav", 2, kRate, frames, sample);
-    render_test::RunResult r = render_test::runRender({"--set", "MIX=0", "--bits", "16", dir / "loud.wav", dir / "out.wav"}, dir);
+    render_test::RunResult r =
+        render_test::runRender({"--set", "MIX=0", "--bits", "16", dir / "loud.wav", dir / "out.wav"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     render_test::Audio a = render_test::readAudio(dir / "out.wav");
     ASSERT_EQ(a.frames(), frames);
@@ -107,7 +115,8 @@ TEST(RenderDry, IntegerOutputClipsOverload) {
 
 double rms(const render_test::Audio& a, size_t from, size_t to) {
     double sum = 0.0;
-    for (size_t i = from; i < to; ++i) sum += static_cast<double>(a.at(i, 0)) * a.at(i, 0) + static_cast<double>(a.at(i, 1)) * a.at(i, 1);
+    for (size_t i = from; i < to; ++i)
+        sum += static_cast<double>(a.at(i, 0)) * a.at(i, 0) + static_cast<double>(a.at(i, 1)) * a.at(i, 1);
     return std::sqrt(sum / (2.0 * static_cast<double>(to - from)));
 }
 
@@ -116,14 +125,15 @@ TEST(RenderTail, FeedbackDelaysRingIntoTheTail) {
     ScratchDir dir;
     const size_t burst = kRate / 5;
     render_test::writeSignal(dir / "burst.wav", 2, kRate, kRate / 2, [&](size_t i, int) {
-        return i < burst ? static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / kRate)) : 0.0f;
+        return i < burst ? static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * static_cast<double>(i) / kRate))
+                         : 0.0f;
     });
     double tailLevel[2] = {0.0, 0.0};
     const char* programs[2] = {"Shift With Fdbk delays", "Vanilla Shift Up"};
     for (int k = 0; k < 2; ++k) {
         std::string out = dir / ("out" + std::to_string(k) + ".wav");
-        render_test::RunResult r =
-            render_test::runRender({"--program", programs[k], "--tempo", "120", "--tail", "2", dir / "burst.wav", out}, dir);
+        render_test::RunResult r = render_test::runRender(
+            {"--program", programs[k], "--tempo", "120", "--tail", "2", dir / "burst.wav", out}, dir);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         render_test::Audio a = render_test::readAudio(out);
         ASSERT_EQ(a.frames(), static_cast<size_t>(kRate / 2 + 2 * kRate));

@@ -36,7 +36,9 @@ struct PictureCase {
     int maximumRise;
 };
 
-void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PictureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RenderSpectrogramShift : public ::testing::TestWithParam<PictureCase> {};
 
@@ -45,8 +47,9 @@ class RenderSpectrogramShift : public ::testing::TestWithParam<PictureCase> {};
 TEST_P(RenderSpectrogramShift, OutputPartialMovesWithTheShift) {
     ScratchDir dir;
     render_test::writeSine(dir / "in.wav", 1000.0, 2.0);
-    render_test::RunResult r = render_test::runRender(
-        {"--set", std::string("FREQ=") + GetParam().freq, "--spectrogram", dir / "s.png", dir / "in.wav", dir / "out.wav"}, dir);
+    render_test::RunResult r = render_test::runRender({"--set", std::string("FREQ=") + GetParam().freq, "--spectrogram",
+                                                       dir / "s.png", dir / "in.wav", dir / "out.wav"},
+                                                      dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // Columns in the middle of each panel, at about 1.5 s.
     int input = brightestRow(dir / "s.png", kWidth * 3 / 10);
@@ -56,7 +59,10 @@ TEST_P(RenderSpectrogramShift, OutputPartialMovesWithTheShift) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderSpectrogramShift,
-                         ::testing::Values(PictureCase{"Up", "0.8", 20, kHeight / 4}, PictureCase{"None", "0.5", -2, 2}),
-                         [](const ::testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(PictureCase{"Up", "0.8", 20, kHeight / 4},
+                                           PictureCase{"None", "0.5", -2, 2}),
+                         [](const ::testing::TestParamInfo<PictureCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -22,8 +22,8 @@ uint32_t bigEndian(const std::string& bytes, size_t at) {
 TEST(RenderSpectrogram, ValidPngOfTheStatedSize) {
     ScratchDir dir;
     render_test::writeSine(dir / "in.wav", 1000.0, 1.0);
-    render_test::RunResult r =
-        render_test::runRender({"--program", "1", "--spectrogram", dir / "s.png", dir / "in.wav", dir / "out.wav"}, dir);
+    render_test::RunResult r = render_test::runRender(
+        {"--program", "1", "--spectrogram", dir / "s.png", dir / "in.wav", dir / "out.wav"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string png = render_test::fileBytes(dir / "s.png");
     ASSERT_GE(png.size(), 33u);
@@ -41,7 +41,8 @@ TEST(RenderSpectrogram, ValidPngOfTheStatedSize) {
     const int stride = cairo_image_surface_get_stride(image);
     std::set<uint32_t> colours;
     for (int y = 0; y < kHeight; y += 3)
-        for (int x = 0; x < kWidth; x += 3) colours.insert(*reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x) & 0xFFFFFF);
+        for (int x = 0; x < kWidth; x += 3)
+            colours.insert(*reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x) & 0xFFFFFF);
     EXPECT_GT(colours.size(), 50u);
     cairo_surface_destroy(image);
     std::vector<std::string> expected = {".home", "in.wav", "out.wav", "s.png"};

@@ -33,7 +33,9 @@ constexpr Hit kPattern[] = {
     {2.5, Drum::Hat},  {3.0, Drum::Hat},   {3.5, Drum::Hat},
 };
 
-double noteHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double noteHz(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // A fixed noise source, so that every run writes the same file.
 struct Noise {
@@ -80,7 +82,8 @@ void addDrum(std::vector<double>& left, std::vector<double>& right, int rate, si
         }
         case Drum::Snare:
             // First difference: noise without its low end.
-            s = 0.35 * (n - previous) * std::exp(-t / 0.07) + 0.3 * std::sin(2.0 * M_PI * 185.0 * t) * std::exp(-t / 0.05);
+            s = 0.35 * (n - previous) * std::exp(-t / 0.07) +
+                0.3 * std::sin(2.0 * M_PI * 185.0 * t) * std::exp(-t / 0.05);
             pan = 0.45;
             break;
         case Drum::Hat:

@@ -117,9 +117,12 @@ bool outputFormatFor(const std::string& path, int bits, OutputFormat& format, st
     }
     if (bits == 0) bits = container->defaultBits;
     int encoding = 0;
-    if (bits == 16) encoding = SF_FORMAT_PCM_16;
-    else if (bits == 24) encoding = SF_FORMAT_PCM_24;
-    else if (bits == 32 && container->hasFloat) encoding = SF_FORMAT_FLOAT;
+    if (bits == 16)
+        encoding = SF_FORMAT_PCM_16;
+    else if (bits == 24)
+        encoding = SF_FORMAT_PCM_24;
+    else if (bits == 32 && container->hasFloat)
+        encoding = SF_FORMAT_FLOAT;
     else if (bits == 32) {
         error = "FLAC holds at most 24 bits; use --bits 16 or 24 for " + path;
         return false;
@@ -162,7 +165,8 @@ bool StereoReader::open(const std::string& path, std::string& error) {
         return false;
     }
     if (info.channels < 1 || info.channels > 2) {
-        error = path + " has " + std::to_string(info.channels) + " channels; only mono and stereo files can be rendered";
+        error =
+            path + " has " + std::to_string(info.channels) + " channels; only mono and stereo files can be rendered";
         return false;
     }
     if (info.samplerate < 1000 || info.samplerate > 768000) {
@@ -231,7 +235,9 @@ bool replaceWith(const std::string& tempPath, const std::string& path, std::stri
     return true;
 }
 
-StereoWriter::~StereoWriter() { discard(); }
+StereoWriter::~StereoWriter() {
+    discard();
+}
 
 void StereoWriter::discard() {
     if (file_) sf_close(file_);

@@ -68,10 +68,17 @@ struct ValueOption {
 };
 
 constexpr ValueOption kValueOptions[] = {
-    {"--program", Kind::Program}, {"--set", Kind::Set},         {"--tempo", Kind::Tempo},
-    {"--position", Kind::Position}, {"--block", Kind::Block},   {"--tail", Kind::Tail},
-    {"--seed", Kind::Seed},       {"--plugin", Kind::Plugin},   {"--jobs", Kind::Jobs},
-    {"--bits", Kind::Bits},       {"--spectrogram", Kind::Spectrogram},
+    {"--program", Kind::Program},
+    {"--set", Kind::Set},
+    {"--tempo", Kind::Tempo},
+    {"--position", Kind::Position},
+    {"--block", Kind::Block},
+    {"--tail", Kind::Tail},
+    {"--seed", Kind::Seed},
+    {"--plugin", Kind::Plugin},
+    {"--jobs", Kind::Jobs},
+    {"--bits", Kind::Bits},
+    {"--spectrogram", Kind::Spectrogram},
 };
 
 bool applyValue(Kind kind, const std::string& option, const std::string& text, Options& o, std::string& error) {

@@ -18,8 +18,12 @@ bool wantProgress(bool quiet, double audioSeconds) {
 }
 
 Progress::Progress(bool enabled, uint64_t totalFrames, double audioSeconds, std::FILE* out)
-    : enabled_(enabled), total_(totalFrames), audioSeconds_(audioSeconds), out_(out),
-      start_(std::chrono::steady_clock::now()), lastDraw_(start_) {}
+    : enabled_(enabled),
+      total_(totalFrames),
+      audioSeconds_(audioSeconds),
+      out_(out),
+      start_(std::chrono::steady_clock::now()),
+      lastDraw_(start_) {}
 
 std::string Progress::line(double fraction, double speed, double secondsLeft) {
     fraction = std::clamp(std::isfinite(fraction) ? fraction : 0.0, 0.0, 1.0);

@@ -117,8 +117,7 @@ void startEffect(host::HostedEffect& fx, const RenderSetup& setup, float sampleR
     fx.dispatch(effStartProcess);
 }
 
-bool plannedFrames(const std::string& input, double tailSeconds, size_t& frames, double& seconds,
-                   std::string& error) {
+bool plannedFrames(const std::string& input, double tailSeconds, size_t& frames, double& seconds, std::string& error) {
     StereoReader reader;
     if (!reader.open(input, error)) return false;
     size_t tail = static_cast<size_t>(std::llround(tailSeconds * reader.sampleRate()));
@@ -128,7 +127,8 @@ bool plannedFrames(const std::string& input, double tailSeconds, size_t& frames,
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
@@ -149,7 +149,11 @@ class FileStream {
 public:
     FileStream(StereoReader& reader, StereoWriter& writer, size_t inputFrames, size_t tailFrames, size_t chunkFrames,
                Capture* capture, Progress* progress)
-        : reader_(reader), writer_(writer), inputFrames_(inputFrames), tailFrames_(tailFrames), capture_(capture),
+        : reader_(reader),
+          writer_(writer),
+          inputFrames_(inputFrames),
+          tailFrames_(tailFrames),
+          capture_(capture),
           progress_(progress) {
         for (Chunk& c : slots_) {
             for (std::vector<float>* v : {&c.inL, &c.inR, &c.outL, &c.outR}) v->resize(chunkFrames);
@@ -215,8 +219,10 @@ private:
                 int got = fill(c);
                 lock.lock();
                 if (got < 0) break;
-                if (got > 0) ++read_;
-                else endOfInput_ = true;
+                if (got > 0)
+                    ++read_;
+                else
+                    endOfInput_ = true;
             } else if ((endOfInput_ || renderDone_) && written_ == rendered_ && (renderDone_ || rendered_ == read_)) {
                 break;
             } else {
@@ -299,9 +305,8 @@ private:
 
 }  // namespace
 
-bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderSetup& setup,
-                const std::string& input, const std::string& output, Progress* progress, Capture* capture,
-                std::string& error) {
+bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderSetup& setup, const std::string& input,
+                const std::string& output, Progress* progress, Capture* capture, std::string& error) {
     if (sameFile(input, output)) {
         error = "the output " + output + " is the input file; choose another name";
         return false;

@@ -18,10 +18,10 @@ class Progress;
 
 // What every instance of one run gets, with names already resolved against the module.
 struct RenderSetup {
-    int program = -1;                            // -1: keep the program the instance starts with
+    int program = -1;                                // -1: keep the program the instance starts with
     std::vector<std::pair<VstInt32, float>> values;  // parameter index and normalised value, in order
-    std::optional<double> tempo;                 // absent: the host reports no tempo or position
-    double position = 0.0;                       // quarter notes at the first frame
+    std::optional<double> tempo;                     // absent: the host reports no tempo or position
+    double position = 0.0;                           // quarter notes at the first frame
     int block = 512;
     double tail = 0.0;  // seconds
     int bits = 0;       // 0: the output container's default
@@ -49,13 +49,11 @@ struct Capture {
 
 // Renders one file through a new instance of `module`. The output is complete or absent: on any
 // failure the previous file at `output` is untouched. `progress` and `capture` may be null.
-bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderSetup& setup,
-                const std::string& input, const std::string& output, Progress* progress, Capture* capture,
-                std::string& error);
+bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderSetup& setup, const std::string& input,
+                const std::string& output, Progress* progress, Capture* capture, std::string& error);
 
 // Frames that a render of `input` produces (its length plus the tail); false when unreadable.
-bool plannedFrames(const std::string& input, double tailSeconds, size_t& frames, double& seconds,
-                   std::string& error);
+bool plannedFrames(const std::string& input, double tailSeconds, size_t& frames, double& seconds, std::string& error);
 
 // True when both names lead to the same existing file (same device and inode).
 bool sameFile(const std::string& a, const std::string& b);

@@ -68,8 +68,10 @@ void text(cairo_t* cr, double x, double y, const std::string& s, double alignX, 
 
 std::string hertzLabel(double hz) {
     char buffer[32];
-    if (hz >= 1000.0) std::snprintf(buffer, sizeof buffer, "%gk", hz / 1000.0);
-    else std::snprintf(buffer, sizeof buffer, "%g", hz);
+    if (hz >= 1000.0)
+        std::snprintf(buffer, sizeof buffer, "%gk", hz / 1000.0);
+    else
+        std::snprintf(buffer, sizeof buffer, "%g", hz);
     return buffer;
 }
 
@@ -79,8 +81,8 @@ double timeStep(double seconds) {
     return 3600.0;
 }
 
-void drawPanel(cairo_t* cr, int left, const std::vector<float>& signal, int sampleRate, double lowHz,
-               double highHz, const std::string& title) {
+void drawPanel(cairo_t* cr, int left, const std::vector<float>& signal, int sampleRate, double lowHz, double highHz,
+               const std::string& title) {
     const int plotX = left + kMarginLeft;
     const int plotY = kMarginTop;
     std::vector<float> levels = spectrumColumns(signal, sampleRate, kPlotWidth, kPlotHeight, lowHz, highHz);
@@ -93,8 +95,8 @@ void drawPanel(cairo_t* cr, int left, const std::vector<float>& signal, int samp
         for (int row = 0; row < kPlotHeight; ++row) {
             Rgb c = colourFor(levels[static_cast<size_t>(col) * kPlotHeight + row]);
             auto* pixel = reinterpret_cast<uint32_t*>(data + (kPlotHeight - 1 - row) * stride) + col;
-            *pixel = (static_cast<uint32_t>(c.r * 255.0 + 0.5) << 16) | (static_cast<uint32_t>(c.g * 255.0 + 0.5) << 8) |
-                     static_cast<uint32_t>(c.b * 255.0 + 0.5);
+            *pixel = (static_cast<uint32_t>(c.r * 255.0 + 0.5) << 16) |
+                     (static_cast<uint32_t>(c.g * 255.0 + 0.5) << 8) | static_cast<uint32_t>(c.b * 255.0 + 0.5);
         }
     }
     cairo_surface_mark_dirty(image);
@@ -213,8 +215,7 @@ std::vector<float> spectrumColumns(const std::vector<float>& signal, int sampleR
             frame[i] = std::isfinite(x) ? x * window[i] : 0.0;
         }
         fftw_execute(plan);
-        for (int b = 0; b < bins; ++b)
-            amplitude[b] = std::hypot(spectrum[b][0], spectrum[b][1]) * scale;
+        for (int b = 0; b < bins; ++b) amplitude[b] = std::hypot(spectrum[b][0], spectrum[b][1]) * scale;
         for (int row = 0; row < rows; ++row) {
             double from = lowHz * std::pow(ratio, static_cast<double>(row) / rows) / binHz;
             double to = lowHz * std::pow(ratio, static_cast<double>(row + 1) / rows) / binHz;

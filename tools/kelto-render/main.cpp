@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
     }
     if (options.spectrogram && render::sameFile(jobs[0].input, *options.spectrogram))
         return fail("the spectrogram " + *options.spectrogram + " is the input file; choose another name");
+    if (options.spectrogram &&
+        (*options.spectrogram == jobs[0].output || render::sameFile(jobs[0].output, *options.spectrogram)))
+        return fail("the spectrogram " + *options.spectrogram + " would replace the audio output; choose another name");
 
     if (toFolder && !isDirectory(last) && mkdir(last.c_str(), 0777) != 0)
         return fail("cannot make the folder " + last + ": " + std::strerror(errno));
