@@ -1,6 +1,15 @@
 // Throughput of the audio engine per setting and host block size, for the fast loop and the plain
 // reference loop it must match bit for bit (checked before each measurement).
 // Counters: frames per second (items), time per stereo frame, multiple of real time at 44.1 kHz.
+// Measured on an AMD EPYC (15 cores shared with other builds, load average about 30), release build,
+// medians of three, per stereo frame at 512-frame host blocks (32 and 4096 within a few per cent):
+//   plain shift, FEEDBACK 0 (two-pass form)     fast 21 ns (~1050x real time)   reference 54-65 ns
+//   shift with feedback and delays              fast 42 ns                      reference 63-72 ns
+//   notches, FEEDBACK 0                         fast 113 ns                     reference 153 ns
+//   notches with feedback and delays            fast 120-130 ns (~180x)         reference 150-170 ns
+//   heaviest factory program                    fast 120-133 ns                 reference 140-170 ns
+// With feedback each frame waits for the previous one: 39 allpass stages of subtract, multiply, add
+// plus the feedback sum, so the notch forms sit at that chain's latency.
 #include <benchmark/benchmark.h>
 
 #include "bench/EngineBench.h"

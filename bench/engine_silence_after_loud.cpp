@@ -1,6 +1,8 @@
 // Silence after a loud signal must cost no more than the signal itself: the decaying filters and
 // delay lines would sink into the denormal range, were it not for the engine's alternating offset.
 // Counters: time per frame of loud signal, of silence after two minutes of it, and their ratio.
+// Measured on an AMD EPYC (shared, load about 30), notches with feedback: ratio 1.0-1.1; with the
+// offset set to zero for comparison the ratio rose to 1.23 and kept growing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -201,33 +201,51 @@ inline void framesSse2Open(EngineState& e, const EngineLinks& links, const float
     __m128d dry[16], paths[2][16];
     for (int32_t i = 0; i < n; ++i) dry[i] = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
 
-    // One channel at a time, so that its chain state stays in registers. A stage's previous input is
-    // the previous stage's previous output (every writer keeps it so; resume clears both), which
-    // leaves one previous input per chain to carry.
-    for (int c = 0; c < 2; ++c) {
-        __m128d firstInput = _mm_loadu_pd(e.hilbertState[c][0][0]);
-        __m128d y1[kHilbertStages];
-        for (int s = 0; s < kHilbertStages; ++s) y1[s] = _mm_loadu_pd(e.hilbertState[c][s][1]);
+    // The four chains of both channels in one pass, so that many independent stages are in flight.
+    // A stage's previous input is the previous stage's previous output
+    // (every writer keeps it so; resume clears both), so each chain carries one previous input
+    // only, and the whole state fits the sixteen registers.
+    {
+        __m128d firstL = _mm_loadu_pd(e.hilbertState[0][0][0]);
+        __m128d firstR = _mm_loadu_pd(e.hilbertState[1][0][0]);
+        __m128d yL[kHilbertStages], yR[kHilbertStages];
+        for (int s = 0; s < kHilbertStages; ++s) {
+            yL[s] = _mm_loadu_pd(e.hilbertState[0][s][1]);
+            yR[s] = _mm_loadu_pd(e.hilbertState[1][s][1]);
+        }
         for (int32_t i = 0; i < n; ++i) {
             const __m128d v = _mm_add_pd(dry[i], offset);
             const __m128d u = _mm_mul_pd(_mm_add_pd(v, v), half);
-            __m128d x = c == 0 ? _mm_unpacklo_pd(u, u) : _mm_unpackhi_pd(u, u);
-            __m128d x1 = firstInput;
-            firstInput = x;
+            __m128d xL = _mm_unpacklo_pd(u, u);
+            __m128d xR = _mm_unpackhi_pd(u, u);
+            __m128d x1L = firstL;
+            __m128d x1R = firstR;
+            firstL = xL;
+            firstR = xR;
 #pragma GCC unroll 6
             for (int s = 0; s < kHilbertStages; ++s) {
-                const __m128d old = y1[s];
-                const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, old), hilbertCoef[s]), x1);
-                y1[s] = y;
-                x1 = old;
-                x = y;
+                const __m128d oldL = yL[s];
+                const __m128d oldR = yR[s];
+                const __m128d k = hilbertCoef[s];
+                yL[s] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(xL, oldL), k), x1L);
+                yR[s] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(xR, oldR), k), x1R);
+                x1L = oldL;
+                x1R = oldR;
+                xL = yL[s];
+                xR = yR[s];
             }
-            paths[c][i] = x;
+            paths[0][i] = xL;
+            paths[1][i] = xR;
         }
-        _mm_storeu_pd(e.hilbertState[c][0][0], firstInput);
+        _mm_storeu_pd(e.hilbertState[0][0][0], firstL);
+        _mm_storeu_pd(e.hilbertState[1][0][0], firstR);
         for (int s = 0; s < kHilbertStages; ++s) {
-            if (s > 0) _mm_storeu_pd(e.hilbertState[c][s][0], y1[s - 1]);
-            _mm_storeu_pd(e.hilbertState[c][s][1], y1[s]);
+            if (s > 0) {
+                _mm_storeu_pd(e.hilbertState[0][s][0], yL[s - 1]);
+                _mm_storeu_pd(e.hilbertState[1][s][0], yR[s - 1]);
+            }
+            _mm_storeu_pd(e.hilbertState[0][s][1], yL[s]);
+            _mm_storeu_pd(e.hilbertState[1][s][1], yR[s]);
         }
     }
     const __m128d* pathsL = paths[0];
