@@ -138,16 +138,21 @@ TEST(InPlace, SameOutputAsSeparateBuffers) {
     EXPECT_EQ(io.right, separate.right);
 }
 
-// A non-finite sample is heard as silence in that frame and leaves nothing behind.
+// A non-finite sample is heard as silence in that frame and leaves nothing behind, also in the
+// input-following LFO wave (ENV, the last of the first bank), which reads the first sample of each
+// sub-block.
 TEST(BadInput, NonFiniteSamplesCountAsZero) {
-    auto clean = dsptest::startedInstance(kBusy);
-    auto dirty = dsptest::startedInstance(kBusy);
+    Setting s = kBusy;
+    s.insert(s.end(), {{kLfo1Wave, 1.0f}, {kLfo1Amount, 0.8f}, {kLfo2Wave, 1.0f}, {kLfo2Amount, 0.6f}});
+    auto clean = dsptest::startedInstance(s);
+    auto dirty = dsptest::startedInstance(s);
     ASSERT_TRUE(clean && dirty);
     Stereo zeroed = dsptest::mixedSignal(20000);
     Stereo poisoned = zeroed;
     const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity()};
-    for (size_t i = 5000, k = 0; i < 15000; i += 997, ++k) {
+    // Every 16th frame opens a sub-block at 128-frame host blocks: i = 5008 + 992 m hits them.
+    for (size_t i = 5008, k = 0; i < 15000; i += 992, ++k) {
         poisoned.left[i] = bad[k % 3];
         poisoned.right[i + 1] = bad[(k + 1) % 3];
         zeroed.left[i] = 0.0f;

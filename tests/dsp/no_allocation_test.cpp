@@ -1,5 +1,7 @@
 // processReplacing allocates nothing: this program replaces the global operator new and counts the
-// allocations made on the thread that plays the host's audio thread.
+// allocations made on the thread that plays the host's audio thread. The same replacement can refuse
+// large requests, as a machine short of memory would, to show that the engine then passes audio
+// through.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +15,8 @@ namespace {
 
 std::atomic<long> audioThreadAllocations{0};
 thread_local bool onAudioThread = false;
+std::atomic<bool> refuseLargeRequests{false};
+constexpr std::size_t kLarge = 1 << 20;
 
 void* allocate(std::size_t size) {
     if (onAudioThread) audioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -30,6 +34,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     if (onAudioThread) audioThreadAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (size >= kLarge && refuseLargeRequests.load()) return nullptr;
     return std::malloc(size ? size : 1);
 }
 void operator delete(void* p) noexcept { std::free(p); }
@@ -80,6 +85,27 @@ TEST(NoAllocation, ProcessingAllocatesNothing) {
     work();
     fx->clearCalls();
     EXPECT_EQ(allocationsOnAudioThread(work), 0);
+}
+
+// Without its delay rings the engine cannot run; it passes the input through unchanged until a
+// later resume gets them.
+TEST(NoMemory, EngineWithoutRingsPassesTheInputThrough) {
+    auto fx = dsptest::startedInstance({{kFreq, 0.8f}, {kMix, 1.0f}, {kFeedback, 0.5f}});
+    ASSERT_TRUE(fx);
+    const dsptest::Stereo in = dsptest::mixedSignal(10000);
+    refuseLargeRequests = true;
+    fx->suspend();
+    fx->resume();
+    refuseLargeRequests = false;
+    dsptest::Stereo io = in;
+    fx->processBlocks(io.left.data(), io.right.data(), io.left.data(), io.right.data(), io.size(), 512);
+    EXPECT_EQ(io.left, in.left);
+    EXPECT_EQ(io.right, in.right);
+
+    fx->suspend();
+    fx->resume();
+    const dsptest::Stereo out = dsptest::run(*fx, in, 512);
+    EXPECT_NE(out.left, in.left);
 }
 
 }  // namespace
