@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/EditorLayout.h"
+#include "params/ParamIndex.h"
 #include "tools/artwork/Draw.h"
 #include "tools/artwork/Pictures.h"
 
@@ -19,43 +21,39 @@ enum class Place {
     flankAbove,   // the row above a slider, whose middle holds a display: first word left, rest right
 };
 
+// The caption printed for a control of the editor's table, found there by its kind and tag.
 struct Caption {
+    ControlKind kind;
+    int32_t tag;
     const char* text;
-    int left, top, right, bottom;  // the control's rectangle in the window
     Place place;
 };
 
-// The captions and the rectangles of the controls they name, as the editor lays them out.
 constexpr Caption kCaptions[] = {
-    {"FREQ", 243, 51, 309, 117, Place::below},
-    {"MIX", 180, 180, 228, 228, Place::below},
-    {"NOTCHES", 252, 180, 300, 228, Place::below},
-    {"FDBK", 324, 180, 372, 228, Place::below},
-    {"L-DELAY", 108, 300, 156, 348, Place::below},
-    {"R-DELAY", 180, 300, 228, 348, Place::below},
-    {"DELAY MIX", 324, 300, 372, 348, Place::below},
-    {"L-R XFD", 396, 300, 444, 348, Place::below},
-    {"R-INVERT", 336, 72, 360, 96, Place::below},
-    {"LR-LOCK", 192, 72, 216, 96, Place::below},
-    {"LFO-L WAVE", 24, 48, 144, 72, Place::aboveCentred},
-    {"LFO-L RATE", 24, 96, 144, 120, Place::flankAbove},
-    {"LFO-L AMNT", 24, 144, 144, 168, Place::flankAbove},
-    {"LFO-L PHASE", 24, 192, 144, 216, Place::flankAbove},
-    {"LFO-R WAVE", 408, 48, 528, 72, Place::aboveCentred},
-    {"LFO-R RATE", 408, 96, 528, 120, Place::flankAbove},
-    {"LFO-R AMNT", 408, 144, 528, 168, Place::flankAbove},
-    {"LFO-R PHASE", 408, 192, 528, 216, Place::flankAbove},
-    {"RND", 504, 12, 528, 36, Place::leftOf},
-    {"MIDI LEARN", 480, 312, 504, 336, Place::below},
+    {ControlKind::kKnob, kFreq, "FREQ", Place::below},
+    {ControlKind::kKnob, kMix, "MIX", Place::below},
+    {ControlKind::kKnob, kNotches, "NOTCHES", Place::below},
+    {ControlKind::kKnob, kFeedback, "FDBK", Place::below},
+    {ControlKind::kKnob, kDelayTimeL, "L-DELAY", Place::below},
+    {ControlKind::kKnob, kDelayTimeR, "R-DELAY", Place::below},
+    {ControlKind::kKnob, kDelayMix, "DELAY MIX", Place::below},
+    {ControlKind::kKnob, kDelayCrossfade, "L-R XFD", Place::below},
+    {ControlKind::kToggle, kRInvert, "R-INVERT", Place::below},
+    {ControlKind::kToggle, kLrLock, "LR-LOCK", Place::below},
+    {ControlKind::kSlider, kLfo1Wave, "LFO-L WAVE", Place::aboveCentred},
+    {ControlKind::kSlider, kLfo1Rate, "LFO-L RATE", Place::flankAbove},
+    {ControlKind::kSlider, kLfo1Amount, "LFO-L AMNT", Place::flankAbove},
+    {ControlKind::kSlider, kLfo1Phase, "LFO-L PHASE", Place::flankAbove},
+    {ControlKind::kSlider, kLfo2Wave, "LFO-R WAVE", Place::aboveCentred},
+    {ControlKind::kSlider, kLfo2Rate, "LFO-R RATE", Place::flankAbove},
+    {ControlKind::kSlider, kLfo2Amount, "LFO-R AMNT", Place::flankAbove},
+    {ControlKind::kSlider, kLfo2Phase, "LFO-R PHASE", Place::flankAbove},
+    {ControlKind::kKick, kTagRandom, "RND", Place::leftOf},
+    {ControlKind::kToggle, kTagMidiLearn, "MIDI LEARN", Place::below},
 };
 
-// The two wave pictures, which the yellow brackets enclose.
-constexpr int kWavePictures[2][4] = {{180, 120, 228, 144}, {324, 120, 372, 144}};
-
-// The about hot spot: the maker's logo goes here.
-constexpr int kMakerLogo[4] = {24, 222, 144, 258};
-// The product logo mirrors it on the right.
-constexpr int kProductLogo[4] = {408, 222, 528, 258};
+// The product logo mirrors the maker's logo (over the about hot spot) on the right of the window.
+constexpr int32_t kProductLogoLeft = 408;
 
 constexpr double kCaptionSize = 8.0;
 
@@ -133,27 +131,34 @@ void bracket(cairo_t* cr, double x, double top, double bottom, double direction)
     cairo_stroke(cr);
 }
 
-void drawCaption(cairo_t* cr, const Caption& c) {
+// The rectangle of the control of that kind and tag in the editor's table, or null.
+const CRect* findControl(ControlKind kind, int32_t tag) {
+    for (int32_t i = 0; i < kNumControlRows; ++i)
+        if (kControlRows[i].kind == kind && kControlRows[i].tag == tag) return &kControlRows[i].rect;
+    return nullptr;
+}
+
+void drawCaption(cairo_t* cr, const Caption& c, const CRect& r) {
     selectFont(cr, kCaptionSize, true);
     setColour(cr, palette::caption);
-    const double centreX = (c.left + c.right) / 2.0;
+    const double centreX = (r.left + r.right) / 2.0;
     switch (c.place) {
         case Place::below:
-            drawText(cr, c.text, centreX, c.bottom + 7.0, Align::centre);
+            drawText(cr, c.text, centreX, r.bottom + 7.0, Align::centre);
             break;
         case Place::leftOf:
-            drawText(cr, c.text, c.left - 4.0, (c.top + c.bottom) / 2.0, Align::right);
+            drawText(cr, c.text, r.left - 4.0, (r.top + r.bottom) / 2.0, Align::right);
             break;
         case Place::aboveCentred:
-            drawText(cr, c.text, centreX, c.top - 11.0, Align::centre);
+            drawText(cr, c.text, centreX, r.top - 11.0, Align::centre);
             break;
         case Place::flankAbove: {
             const std::string text = c.text;
             const size_t space = text.find(' ');
             const std::string first = text.substr(0, space);
             const std::string rest = space == std::string::npos ? "" : text.substr(space + 1);
-            drawText(cr, first.c_str(), c.left + 1.0, c.top - 12.0, Align::left);
-            drawText(cr, rest.c_str(), c.right - 1.0, c.top - 12.0, Align::right);
+            drawText(cr, first.c_str(), r.left + 1.0, r.top - 12.0, Align::left);
+            drawText(cr, rest.c_str(), r.right - 1.0, r.top - 12.0, Align::right);
             break;
         }
     }
@@ -161,7 +166,7 @@ void drawCaption(cairo_t* cr, const Caption& c) {
 
 }  // namespace
 
-void drawBackground(cairo_t* cr, int width, int height) {
+bool drawBackground(cairo_t* cr, int width, int height) {
     brushedMetal(cr, width, height);
 
     // Bevelled edge of the whole panel.
@@ -185,34 +190,47 @@ void drawBackground(cairo_t* cr, int width, int height) {
     engrave(cr, 389, 26, 389, 262);
     engrave(cr, 16, 266, 535, 266);
 
-    for (const auto& r : kWavePictures) {
-        bracket(cr, r[0] - 4.5, r[1] - 2.5, r[3] + 2.5, 1.0);
-        bracket(cr, r[2] + 4.5, r[1] - 2.5, r[3] + 2.5, -1.0);
+    // The wave pictures get yellow brackets; the about hot spot carries the maker's logo.
+    const CRect* about = nullptr;
+    for (int32_t i = 0; i < kNumControlRows; ++i) {
+        const ControlRow& row = kControlRows[i];
+        if (row.kind == ControlKind::kWavePicture) {
+            const CRect& r = row.rect;
+            bracket(cr, r.left - 4.5, r.top - 2.5, r.bottom + 2.5, 1.0);
+            bracket(cr, r.right + 4.5, r.top - 2.5, r.bottom + 2.5, -1.0);
+        }
+        if (row.kind == ControlKind::kSplash) about = &row.rect;
     }
+    if (!about) return false;
 
-    for (const Caption& c : kCaptions) drawCaption(cr, c);
+    for (const Caption& c : kCaptions) {
+        const CRect* r = findControl(c.kind, c.tag);
+        if (!r) return false;
+        drawCaption(cr, c, *r);
+    }
 
     // Title of the shifter section.
     selectFont(cr, 7.0, true);
     setColour(cr, {0.55, 0.57, 0.60});
-    drawText(cr, "STEREO FREQUENCY SHIFTER", 276, 14, Align::centre);
+    drawText(cr, "STEREO FREQUENCY SHIFTER", width / 2.0, 14, Align::centre);
     // Title of the delay row, in the gap between its two halves.
-    drawText(cr, "FEEDBACK", 276, 318, Align::centre);
-    drawText(cr, "DELAY", 276, 329, Align::centre);
+    drawText(cr, "FEEDBACK", width / 2.0, 318, Align::centre);
+    drawText(cr, "DELAY", width / 2.0, 329, Align::centre);
 
     // The maker's logo, where the about hot spot is.
-    const double makerMid = (kMakerLogo[1] + kMakerLogo[3]) / 2.0;
-    drawMakerEmblem(cr, kMakerLogo[0] + 13.0, makerMid, 10.5);
+    const double makerMid = (about->top + about->bottom) / 2.0;
+    drawMakerEmblem(cr, about->left + 13.0, makerMid, 10.5);
     selectFont(cr, 12.5, true);
     setColour(cr, palette::caption);
-    drawText(cr, "Qel Plugins", kMakerLogo[0] + 31.0, makerMid, Align::left);
+    drawText(cr, "Qel Plugins", about->left + 31.0, makerMid, Align::left);
 
-    // The product logo.
-    const double productMid = (kProductLogo[0] + kProductLogo[2]) / 2.0;
+    // The product logo, the same size as the maker's, mirrored on the right.
+    const double productMid = kProductLogoLeft + about->width() / 2.0;
     selectFont(cr, 25.0, true);
     setColour(cr, palette::yellow);
-    drawText(cr, "Kelto", productMid, kProductLogo[1] + 14.0, Align::centre);
+    drawText(cr, "Kelto", productMid, about->top + 14.0, Align::centre);
     selectFont(cr, 6.5, true);
     setColour(cr, {0.55, 0.57, 0.60});
-    drawText(cr, "FREQUENCY SHIFTER", productMid, kProductLogo[1] + 31.0, Align::centre);
+    drawText(cr, "FREQUENCY SHIFTER", productMid, about->top + 31.0, Align::centre);
+    return true;
 }

@@ -164,18 +164,26 @@ void drawRingToggle(cairo_t* cr, int width, int height, Rgb dim, Rgb bright) {
 
 }  // namespace
 
-void drawLargeKnob(cairo_t* cr, int width, int height) { drawKnobStrip(cr, width, height); }
-void drawSmallKnob(cairo_t* cr, int width, int height) { drawKnobStrip(cr, width, height); }
+bool drawLargeKnob(cairo_t* cr, int width, int height) {
+    drawKnobStrip(cr, width, height);
+    return true;
+}
+bool drawSmallKnob(cairo_t* cr, int width, int height) {
+    drawKnobStrip(cr, width, height);
+    return true;
+}
 
-void drawYellowToggle(cairo_t* cr, int width, int height) {
+bool drawYellowToggle(cairo_t* cr, int width, int height) {
     drawRingToggle(cr, width, height, palette::yellowDim, palette::yellow);
+    return true;
 }
 
-void drawRedToggle(cairo_t* cr, int width, int height) {
+bool drawRedToggle(cairo_t* cr, int width, int height) {
     drawRingToggle(cr, width, height, palette::redDim, palette::red);
+    return true;
 }
 
-void drawSliderHandle(cairo_t* cr, int width, int height) {
+bool drawSliderHandle(cairo_t* cr, int width, int height) {
     const double cx = width / 2.0;
     const double cy = height / 2.0;
     cairo_arc(cr, cx, cy + 1.0, 9.6, 0, 2 * kPi);
@@ -192,9 +200,10 @@ void drawSliderHandle(cairo_t* cr, int width, int height) {
     cairo_set_line_width(cr, 0.8);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.6);
     cairo_stroke(cr);
+    return true;
 }
 
-void drawSliderGroove(cairo_t* cr, int width, int height) {
+bool drawSliderGroove(cairo_t* cr, int width, int height) {
     drawWell(cr, 0, 0, width, height);
     // The handle's centre travels from x = 12 to x = width - 12.
     const double left = 12.0;
@@ -218,9 +227,10 @@ void drawSliderGroove(cairo_t* cr, int width, int height) {
     cairo_set_line_width(cr, 1.0);
     setColour(cr, {0.30, 0.31, 0.33}, 0.8);
     cairo_stroke(cr);
+    return true;
 }
 
-void drawDisplayFace(cairo_t* cr, int width, int height) {
+bool drawDisplayFace(cairo_t* cr, int width, int height) {
     roundedRect(cr, 0.5, 0.5, width - 1, height - 1, 2.5);
     cairo_pattern_t* face = cairo_pattern_create_linear(0, 0, 0, height);
     cairo_pattern_add_color_stop_rgb(face, 0, 1.00, 0.87, 0.42);
@@ -235,11 +245,12 @@ void drawDisplayFace(cairo_t* cr, int width, int height) {
     cairo_line_to(cr, width - 2.5, 1.5);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
     cairo_stroke(cr);
+    return true;
 }
 
-void drawNothing(cairo_t*, int, int) {}
+bool drawNothing(cairo_t*, int, int) { return true; }
 
-void drawRangeSelector(cairo_t* cr, int width, int height) {
+bool drawRangeSelector(cairo_t* cr, int width, int height) {
     static const char* const faces[2] = {"HIGH", "LOW"};
     const double frame = height / 2.0;
     for (int i = 0; i < 2; ++i) {
@@ -254,6 +265,7 @@ void drawRangeSelector(cairo_t* cr, int width, int height) {
         setColour(cr, palette::yellow);
         drawText(cr, faces[i], width / 2.0, top + frame / 2.0, Align::centre);
     }
+    return true;
 }
 
 void drawMakerEmblem(cairo_t* cr, double cx, double cy, double radius) {
@@ -284,7 +296,7 @@ void drawMakerEmblem(cairo_t* cr, double cx, double cy, double radius) {
     cairo_stroke(cr);
 }
 
-void drawAbout(cairo_t* cr, int width, int height) {
+bool drawAbout(cairo_t* cr, int width, int height) {
     roundedRect(cr, 1, 1, width - 2, height - 2, 10);
     cairo_pattern_t* face = cairo_pattern_create_linear(0, 0, 0, height);
     cairo_pattern_add_color_stop_rgb(face, 0, 0.20, 0.21, 0.23);
@@ -315,4 +327,5 @@ void drawAbout(cairo_t* cr, int width, int height) {
     drawText(cr, "stereo frequency shifter", 18, 104, Align::left);
     selectFont(cr, 10, true);
     drawText(cr, "version 1.0", width - 18, 86, Align::right);
+    return true;
 }

@@ -10,7 +10,7 @@ struct PictureSpec {
     int width;
     int height;
     PngColour colour;
-    void (*draw)(cairo_t* cr, int width, int height);
+    bool (*draw)(cairo_t* cr, int width, int height);  // false when it cannot draw the picture
 };
 
 inline constexpr int kKnobFrames = 55;
@@ -18,18 +18,18 @@ inline constexpr int kWaveFrames = 96;
 inline constexpr int kWaveFrameWidth = 48;
 inline constexpr int kWaveFrameHeight = 24;
 
-void drawBackground(cairo_t* cr, int width, int height);     // 128
-void drawLargeKnob(cairo_t* cr, int width, int height);      // 129
-void drawSmallKnob(cairo_t* cr, int width, int height);      // 130
-void drawYellowToggle(cairo_t* cr, int width, int height);   // 131
-void drawWaveStrip(cairo_t* cr, int width, int height);      // 132
-void drawSliderHandle(cairo_t* cr, int width, int height);   // 133
-void drawSliderGroove(cairo_t* cr, int width, int height);   // 134
-void drawDisplayFace(cairo_t* cr, int width, int height);    // 135, 136
-void drawAbout(cairo_t* cr, int width, int height);          // 137
-void drawNothing(cairo_t* cr, int width, int height);        // 138
-void drawRedToggle(cairo_t* cr, int width, int height);      // 139
-void drawRangeSelector(cairo_t* cr, int width, int height);  // 140
+bool drawBackground(cairo_t* cr, int width, int height);     // 128
+bool drawLargeKnob(cairo_t* cr, int width, int height);      // 129
+bool drawSmallKnob(cairo_t* cr, int width, int height);      // 130
+bool drawYellowToggle(cairo_t* cr, int width, int height);   // 131
+bool drawWaveStrip(cairo_t* cr, int width, int height);      // 132
+bool drawSliderHandle(cairo_t* cr, int width, int height);   // 133
+bool drawSliderGroove(cairo_t* cr, int width, int height);   // 134
+bool drawDisplayFace(cairo_t* cr, int width, int height);    // 135, 136
+bool drawAbout(cairo_t* cr, int width, int height);          // 137
+bool drawNothing(cairo_t* cr, int width, int height);        // 138
+bool drawRedToggle(cairo_t* cr, int width, int height);      // 139
+bool drawRangeSelector(cairo_t* cr, int width, int height);  // 140
 
 inline constexpr PictureSpec kPictures[] = {
     {128, 552, 372, PngColour::rgba, drawBackground},

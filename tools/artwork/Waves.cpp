@@ -161,7 +161,7 @@ void drawPattern(cairo_t* cr, double top, int row, const char* name, int number)
 
 }  // namespace
 
-void drawWaveStrip(cairo_t* cr, int, int) {
+bool drawWaveStrip(cairo_t* cr, int, int) {
     TrigTables tables;
     buildTrigTables(tables);
     int frame = 0;
@@ -178,4 +178,5 @@ void drawWaveStrip(cairo_t* cr, int, int) {
             drawPattern(cr, top, row, group.name, n);
         }
     }
+    return true;
 }

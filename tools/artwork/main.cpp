@@ -18,10 +18,10 @@ int main(int argc, char** argv) {
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.width, p.height);
         cairo_t* cr = cairo_create(surface);
         cairo_set_antialias(cr, CAIRO_ANTIALIAS_GRAY);
-        p.draw(cr, p.width, p.height);
+        const bool drawn = p.draw(cr, p.width, p.height);
         cairo_destroy(cr);
         const std::string path = folder + "/" + std::to_string(p.id) + ".png";
-        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !writePng(surface, p.colour, path)) {
+        if (!drawn || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !writePng(surface, p.colour, path)) {
             std::fprintf(stderr, "kelto-artwork: cannot write %s\n", path.c_str());
             ++failures;
         }
