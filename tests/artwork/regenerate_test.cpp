@@ -39,8 +39,9 @@ Decoded decodeFile(const std::string& path) {
 class Regenerated : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/kelto-artwork-XXXXXX";
-        const char* made = mkdtemp(pattern);
+        // A fresh folder under the system's temporary folder (TMPDIR when set).
+        std::string pattern = (std::filesystem::temp_directory_path() / "kelto-artwork-XXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
         ASSERT_NE(made, nullptr);
         folder = made;
         const std::string command = std::string("'") + KELTO_ARTWORK_PROGRAM + "' '" + folder + "'";
