@@ -5,8 +5,10 @@
 #include <X11/Xutil.h>
 #include <cairo.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 #include "gui/CBitmap.h"
 
@@ -20,12 +22,22 @@ int recordXError(Display*, XErrorEvent*) {
     return 0;
 }
 
+// A busy server can refuse a connection for a moment (EAGAIN on its socket); a few tries spread
+// over about a tenth of a second ride that out. Only a server that stays away fails the open.
+Display* openDisplay() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (Display* opened = XOpenDisplay(nullptr)) return opened;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CFrame::CFrame(const CRect& area, void* parentWindow, AEffGUIEditor* owner) : CView(area), editor(owner) {
     const Window parent = static_cast<Window>(reinterpret_cast<uintptr_t>(parentWindow));
     if (parent == 0 || size.isEmpty()) return;
-    display = XOpenDisplay(nullptr);
+    display = openDisplay();
     if (!display) return;
 
     // Xlib's error handler is process-wide; it is replaced only for the duration of this check.

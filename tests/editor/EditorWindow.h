@@ -153,7 +153,12 @@ protected:
 
         const char* name = std::getenv("DISPLAY");
         if (!name || !*name) GTEST_SKIP() << "no X display";
-        display = XOpenDisplay(nullptr);
+        // A busy server refuses connections for a moment now and then; only one that stays away
+        // means there is no display to test on.
+        for (int attempt = 0; attempt < 200 && !display; ++attempt) {
+            display = XOpenDisplay(nullptr);
+            if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         if (!display) GTEST_SKIP() << "cannot open the X display " << name;
         int eventBase, errorBase, major, minor;
         ASSERT_TRUE(XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) << "no XTest extension";

@@ -84,7 +84,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 20 && !display; ++attempt) {  // a busy server may refuse for a moment
+        display = XOpenDisplay(nullptr);
+        if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (!display) {
         std::fprintf(stderr, "kelto-gui: cannot open the X display\n");
         return 1;
