@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -15,8 +16,9 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: kelto-gui MODULE.so [--screenshot FILE.png]\n"
+                 "usage: kelto-gui MODULE.so [--program N] [--screenshot FILE.png]\n"
                  "  Opens the module's editor in a window and runs until the window is closed.\n"
+                 "  --program: selects program N (0-based) before the editor opens.\n"
                  "  --screenshot: draws the editor once, writes the window to FILE.png and exits.\n");
 }
 
@@ -44,9 +46,18 @@ bool writeScreenshot(Display* display, Window window, int width, int height, con
 int main(int argc, char** argv) {
     std::string modulePath;
     const char* screenshot = nullptr;
+    long program = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
             screenshot = argv[++i];
+        else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            program = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || program < 0) {
+                usage();
+                return 2;
+            }
+        }
         else if (argv[i][0] != '-' && modulePath.empty())
             modulePath = argv[i];
         else {
@@ -71,6 +82,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     effect->start();
+    if (program >= 0) effect->setProgram(static_cast<VstInt32>(program));
     if (!(effect->effect()->flags & effFlagsHasEditor)) {
         std::fprintf(stderr, "kelto-gui: the effect has no editor\n");
         return 1;
