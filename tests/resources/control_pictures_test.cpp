@@ -2,6 +2,8 @@
 // yellow brackets on the background: each shows what its control needs.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cstring>
 
@@ -33,6 +35,8 @@ struct ToggleCase {
     int id;
     bool (*colour)(const uint8_t*);
 };
+
+std::ostream& operator<<(std::ostream& out, const ToggleCase& c) { return out << "picture " << c.id; }
 
 class RingToggle : public ::testing::TestWithParam<ToggleCase> {};
 

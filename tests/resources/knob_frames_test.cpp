@@ -2,6 +2,8 @@
 // degrees (frame 54) in equal steps, the rest of each frame staying the same kind of knob.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 #include "tests/resources/DecodedPicture.h"
@@ -15,6 +17,8 @@ struct KnobCase {
     int id;
     int frameSize;
 };
+
+std::ostream& operator<<(std::ostream& out, const KnobCase& c) { return out << "picture " << c.id; }
 
 // Angle of the pointer in one frame: the centroid of the bright, opaque pixels, measured clockwise
 // from twelve o'clock. Returns false when the frame has no bright pixels at all.

@@ -1,6 +1,8 @@
 // Every picture the editor loads: present, a valid PNG of the right size, depth and colour type.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 
 #include "tests/resources/DecodedPicture.h"
@@ -18,6 +20,8 @@ struct Expected {
     int height;
     int colourType;
 };
+
+std::ostream& operator<<(std::ostream& out, const Expected& e) { return out << "picture " << e.id; }
 
 // Sizes and colour types as the editor's layout requires them.
 const Expected kExpected[] = {

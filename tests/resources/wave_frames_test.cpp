@@ -2,6 +2,8 @@
 // for the periodic waves, so the trace's height follows the wave's definition column by column.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <vector>
 
@@ -47,6 +49,8 @@ struct PeriodicCase {
     double (*value)(double t);
     std::vector<double> jumps;  // phases where the wave jumps; columns next to them are skipped
 };
+
+std::ostream& operator<<(std::ostream& out, const PeriodicCase& c) { return out << "wave " << c.wave << " " << c.name; }
 
 const double kPi = 3.14159265358979323846;
 
@@ -98,6 +102,8 @@ struct MonotonicCase {
     const char* name;
     int direction;  // +1 rising, -1 falling
 };
+
+std::ostream& operator<<(std::ostream& out, const MonotonicCase& c) { return out << "wave " << c.wave << " " << c.name; }
 
 class RampWave : public ::testing::TestWithParam<MonotonicCase> {};
 

@@ -2,7 +2,6 @@
 // dividers between the sections, the brackets around the wave pictures and the two logos.
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -212,7 +211,7 @@ bool drawBackground(cairo_t* cr, int width, int height) {
     // Title of the shifter section.
     selectFont(cr, 7.0, true);
     setColour(cr, {0.55, 0.57, 0.60});
-    drawText(cr, "STEREO FREQUENCY SHIFTER", width / 2.0, 14, Align::centre);
+    drawText(cr, "FREQUENCY SHIFT", width / 2.0, 14, Align::centre);
     // Title of the delay row, in the gap between its two halves.
     drawText(cr, "FEEDBACK", width / 2.0, 318, Align::centre);
     drawText(cr, "DELAY", width / 2.0, 329, Align::centre);
@@ -231,6 +230,6 @@ bool drawBackground(cairo_t* cr, int width, int height) {
     drawText(cr, "Kelto", productMid, about->top + 14.0, Align::centre);
     selectFont(cr, 6.5, true);
     setColour(cr, {0.55, 0.57, 0.60});
-    drawText(cr, "FREQUENCY SHIFTER", productMid, about->top + 31.0, Align::centre);
+    drawText(cr, "STEREO FREQUENCY SHIFTER", productMid, about->top + 31.0, Align::centre);
     return true;
 }

@@ -1,7 +1,6 @@
 // The pictures of the controls: knobs, ring buttons, slider parts, display faces, range selector,
 // the invisible face and the about picture.
 #include <cmath>
-#include <cstdio>
 
 #include "tools/artwork/Draw.h"
 #include "tools/artwork/Pictures.h"
