@@ -1,0 +1,456 @@
+// Renders through the built module and through the second model and requires every output sample
+// to agree bit for bit: factory programs, all 96 LFO waves, notches, delays, stereo lock and invert.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "params/ParamIndex.h"
+#include "tests/reference/ReferenceModel.h"
+#include "tests/support/ModuleFixture.h"
+
+namespace {
+
+constexpr int32_t kBlockSizes[] = {1, 13, 16, 512, 4096};
+
+// The host transports a case can run under.
+enum class Clock { Absent, Tempo120, Tempo97, TempoOnly, NegativePosition, NoFlags, Tempo20 };
+
+struct TransportSetup {
+    bool available, tempoValid, ppqValid;
+    double tempo, ppq;
+};
+
+TransportSetup transportOf(Clock clock) {
+    switch (clock) {
+    case Clock::Absent: return {false, false, false, 120.0, 0.0};
+    case Clock::Tempo120: return {true, true, true, 120.0, 0.0};
+    case Clock::Tempo97: return {true, true, true, 97.3, 6.5};
+    case Clock::TempoOnly: return {true, true, false, 120.0, 3.3};
+    case Clock::NegativePosition: return {true, true, true, 97.3, -1.3};
+    case Clock::NoFlags: return {true, false, false, 120.0, 2.0};
+    case Clock::Tempo20: return {true, true, true, 20.0, 0.0};
+    }
+    return {false, false, false, 0.0, 0.0};
+}
+
+const char* clockName(Clock clock) {
+    switch (clock) {
+    case Clock::Absent: return "NoTime";
+    case Clock::Tempo120: return "T120";
+    case Clock::Tempo97: return "T97_3";
+    case Clock::TempoOnly: return "TempoOnly";
+    case Clock::NegativePosition: return "NegPpq";
+    case Clock::NoFlags: return "NoFlags";
+    case Clock::Tempo20: return "T20";
+    }
+    return "";
+}
+
+// A host call made between two blocks, at the first block boundary at or after `frame`.
+struct Event {
+    int32_t frame;
+    int32_t index;  // parameter index, or -1 for suspend followed by resume
+    float value;
+};
+
+struct Case {
+    std::string name;
+    int32_t program = -1;  // >= 0: select this factory program instead of setting `values`
+    float values[kNumParams] = {0.5f, 1.0f, 0, 0, 0.4f, 0, 0, 0, 0, 1.0f, 0.4f, 0,
+                                0,    0,    0, 1.0f, 0, 0, 0, 0, 0, 0, 0};
+    int32_t blockSize = 512;
+    Clock clock = Clock::Absent;
+    int32_t frames = 4096;
+    uint32_t seed = 1;
+    float sampleRate = 44100.0f;
+    bool inPlace = false;
+    bool nonFinite = false;  // NaN and infinities sprinkled into the input
+    bool silent = false;     // all-zero input: only the alternating offset moves the loop
+    std::vector<Event> events;
+};
+
+std::ostream& operator<<(std::ostream& os, const Case& c) { return os << c.name; }
+
+// Noise plus two sines per channel, with a short silent stretch; NaN and infinities on request.
+void makeSignal(const Case& c, std::vector<float>& left, std::vector<float>& right) {
+    left.resize(static_cast<size_t>(c.frames));
+    right.resize(static_cast<size_t>(c.frames));
+    uint32_t noise = 0x2468ACE1u + c.seed;
+    for (int32_t i = 0; i < c.frames; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const double n1 = static_cast<double>(noise >> 8) / 16777216.0 - 0.5;
+        noise = noise * 1664525u + 1013904223u;
+        const double n2 = static_cast<double>(noise >> 8) / 16777216.0 - 0.5;
+        const double t = static_cast<double>(i) / 44100.0;
+        double l = 0.3 * n1 + 0.4 * std::sin(2.0 * M_PI * 440.0 * t) + 0.2 * std::sin(2.0 * M_PI * 3150.0 * t);
+        double r = 0.3 * n2 + 0.35 * std::sin(2.0 * M_PI * 97.0 * t) + 0.25 * std::sin(2.0 * M_PI * 7000.0 * t);
+        if ((i >= 1500 && i < 1700) || c.silent) l = r = 0.0;  // lets the envelope follower fall
+        left[static_cast<size_t>(i)] = static_cast<float>(l);
+        right[static_cast<size_t>(i)] = static_cast<float>(r);
+    }
+    if (c.nonFinite) {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        for (int32_t i = 0; i < c.frames; i += 97) {
+            left[static_cast<size_t>(i)] = (i / 97) % 3 == 0 ? nan : ((i / 97) % 3 == 1 ? inf : -inf);
+            if (i % 2 == 0) right[static_cast<size_t>(i)] = nan;
+        }
+        left[0] = nan;   // the first input of the first sub-block feeds the envelope follower
+        right[16] = inf;
+    }
+}
+
+struct Rendered {
+    std::vector<float> left, right;
+};
+
+// The case through the built module, driven by our host.
+Rendered renderModule(const Case& c, const std::vector<float>& inL, const std::vector<float>& inR) {
+    Rendered out;
+    const std::string seed = std::to_string(c.seed);
+    setenv("KELTO_SEED", seed.c_str(), 1);
+    auto fx = testing_support::newInstance();
+    if (!fx) {
+        ADD_FAILURE() << "no instance";
+        return out;
+    }
+    const TransportSetup ts = transportOf(c.clock);
+    fx->setSampleRate(c.sampleRate);
+    fx->setBlockSize(c.blockSize);
+    fx->resume();
+    if (c.program >= 0) fx->setProgram(c.program);
+    else
+        for (int32_t i = 0; i < kNumParams; ++i) fx->setParameter(i, c.values[i]);
+    host::Transport& tr = fx->transport();
+    tr.available = ts.available;
+    tr.tempoValid = ts.tempoValid;
+    tr.ppqValid = ts.ppqValid;
+    tr.tempo = ts.tempo;
+    tr.ppqPos = ts.ppq;
+    out.left = inL;
+    out.right = inR;
+    std::vector<float> bufL(inL), bufR(inR);
+    size_t next = 0;
+    for (int32_t done = 0; done < c.frames;) {
+        while (next < c.events.size() && c.events[next].frame <= done) {
+            const Event& e = c.events[next++];
+            if (e.index < 0) {
+                fx->suspend();
+                fx->resume();
+            } else {
+                fx->setParameter(e.index, e.value);
+            }
+        }
+        const int32_t n = std::min(c.blockSize, c.frames - done);
+        float* inputs[2] = {bufL.data() + done, bufR.data() + done};
+        float* outputs[2] = {c.inPlace ? bufL.data() + done : out.left.data() + done,
+                             c.inPlace ? bufR.data() + done : out.right.data() + done};
+        fx->process(inputs, outputs, n);
+        done += n;
+    }
+    if (c.inPlace) {
+        out.left = bufL;
+        out.right = bufR;
+    }
+    return out;
+}
+
+// The same case through the model, with the host's transport advanced exactly as our host does it.
+Rendered renderModel(const Case& c, const std::vector<float>& inL, const std::vector<float>& inR) {
+    Rendered out;
+    out.left.assign(inL.size(), 0.0f);
+    out.right.assign(inR.size(), 0.0f);
+    reference::Model m(c.seed);
+    const TransportSetup ts = transportOf(c.clock);
+    m.setSampleRate(c.sampleRate);
+    m.resume();
+    if (c.program >= 0) {
+        // The bank belongs to the parameter code; its values are read back from the module.
+        setenv("KELTO_SEED", "1", 1);
+        auto fx = testing_support::newInstance();
+        fx->setProgram(c.program);
+        for (int32_t i = 0; i < kNumParams; ++i) m.setParameter(i, fx->getParameter(i));
+    } else {
+        for (int32_t i = 0; i < kNumParams; ++i) m.setParameter(i, c.values[i]);
+    }
+    double ppq = ts.ppq;
+    const double rate = static_cast<double>(c.sampleRate);
+    size_t next = 0;
+    for (int32_t done = 0; done < c.frames;) {
+        while (next < c.events.size() && c.events[next].frame <= done) {
+            const Event& e = c.events[next++];
+            if (e.index < 0) {
+                m.suspend();
+                m.resume();
+            } else {
+                m.setParameter(e.index, e.value);
+            }
+        }
+        const int32_t n = std::min(c.blockSize, c.frames - done);
+        reference::HostTime time;
+        time.available = ts.available;
+        time.flags = (ts.tempoValid ? 0x400 : 0) | (ts.ppqValid ? 0x200 : 0);
+        time.tempo = ts.tempo;
+        time.ppqPos = ppq;
+        m.process(inL.data() + done, inR.data() + done, out.left.data() + done, out.right.data() + done, n, time);
+        if (ts.tempoValid) ppq += n * ts.tempo / (60.0 * rate);
+        done += n;
+    }
+    return out;
+}
+
+uint32_t bitsOf(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+void expectSameBits(const Case& c, const Rendered& module, const Rendered& model) {
+    ASSERT_EQ(module.left.size(), model.left.size());
+    for (int ch = 0; ch < 2; ++ch) {
+        const std::vector<float>& a = ch == 0 ? module.left : module.right;
+        const std::vector<float>& b = ch == 0 ? model.left : model.right;
+        size_t differing = 0, first = a.size();
+        for (size_t i = 0; i < a.size(); ++i)
+            if (bitsOf(a[i]) != bitsOf(b[i])) {
+                if (differing++ == 0) first = i;
+            }
+        EXPECT_EQ(differing, 0u) << c.name << (ch == 0 ? " left" : " right") << ": first difference at frame "
+                                 << first << " (sub-block " << first / 16 << " of its block), module "
+                                 << (first < a.size() ? a[first] : 0.0f) << " model "
+                                 << (first < b.size() ? b[first] : 0.0f);
+    }
+}
+
+class AgreesWithModel : public ::testing::TestWithParam<Case> {};
+
+TEST_P(AgreesWithModel, EveryOutputSampleBitForBit) {
+    const Case& c = GetParam();
+    std::vector<float> inL, inR;
+    makeSignal(c, inL, inR);
+    const Rendered module = renderModule(c, inL, inR);
+    const Rendered model = renderModel(c, inL, inR);
+    expectSameBits(c, module, model);
+    // A case that leaves the output equal to the input would not test the wet path.
+    if ((c.values[kMix] > 0.0f || c.program >= 0) && !c.silent) {
+        bool changed = false;
+        for (size_t i = 0; i < inL.size() && !changed; ++i)
+            changed = std::isfinite(inL[i]) && bitsOf(module.left[i]) != bitsOf(inL[i]);
+        EXPECT_TRUE(changed) << c.name << ": the module passed the input through unchanged";
+    }
+    if (c.silent) {
+        bool reached = false;
+        for (size_t i = 0; i < inL.size() && !reached; ++i) reached = module.left[i] != 0.0f;
+        EXPECT_TRUE(reached) << c.name << ": the alternating offset never reached the output";
+    }
+}
+
+std::string safeName(std::string s) {
+    for (char& ch : s)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return s;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) { return safeName(info.param.name); }
+
+const Clock kClocks[] = {Clock::Absent, Clock::Tempo120};
+
+std::vector<Case> factoryCases() {
+    std::vector<Case> cases;
+    int k = 0;
+    for (int32_t program = 0; program < kNumPrograms; ++program)
+        for (int32_t block : kBlockSizes)
+            for (Clock clock : kClocks) {
+                Case c;
+                c.program = program;
+                c.blockSize = block;
+                c.clock = clock;
+                c.frames = block == 1 ? 2048 : 4800;
+                c.seed = 1000u + static_cast<uint32_t>(k);
+                c.inPlace = (k++ % 3) == 0;
+                c.name = "program" + std::to_string(program) + "_block" + std::to_string(block) + "_" +
+                         clockName(clock);
+                cases.push_back(c);
+            }
+    return cases;
+}
+
+// Every wave on LFO 1 (and a different one on LFO 2) at amount 1 and 0.5, synchronised and free.
+std::vector<Case> waveCases() {
+    const Clock syncClocks[] = {Clock::Tempo120, Clock::Tempo97, Clock::TempoOnly, Clock::NegativePosition,
+                                Clock::Absent};
+    const Clock freeClocks[] = {Clock::Absent, Clock::Tempo120, Clock::NoFlags};
+    std::vector<Case> cases;
+    int k = 0;
+    for (int wave = 0; wave < 96; ++wave)
+        for (float amount : {1.0f, 0.5f})
+            for (bool sync : {true, false}) {
+                Case c;
+                const int other = (wave * 37 + 11) % 96;
+                const float bank1 = static_cast<float>(wave / 32) * 0.5f;
+                const float bank2 = static_cast<float>(other / 32) * 0.5f;
+                c.values[kFreq] = 0.3f + 0.05f * static_cast<float>(k % 9);
+                c.values[kMix] = 1.0f;
+                c.values[kLfo1Rate] = sync ? (amount == 1.0f ? 1.0f : 0.9f) : 1.0f;
+                c.values[kLfo1Amount] = amount;
+                c.values[kLfo1Wave] = static_cast<float>(wave % 32) / 31.0f;
+                c.values[kLfo1Bank] = bank1;
+                c.values[kLfo1Phase] = (k % 4) * 0.125f;
+                c.values[kLfo1Sync] = sync ? 1.0f : 0.0f;
+                c.values[kLfo2Rate] = sync ? 0.96f : 0.85f;
+                c.values[kLfo2Amount] = amount == 1.0f ? 0.5f : 1.0f;
+                c.values[kLfo2Wave] = static_cast<float>(other % 32) / 31.0f;
+                c.values[kLfo2Bank] = bank2;
+                c.values[kLfo2Phase] = 0.3f;
+                c.values[kLfo2Sync] = sync ? 1.0f : 0.0f;
+                c.values[kRange] = (k % 5 == 2) ? 1.0f : 0.0f;
+                c.blockSize = kBlockSizes[k % 5];
+                c.clock = sync ? syncClocks[(k / 2) % 5] : freeClocks[(k / 2) % 3];
+                c.frames = c.blockSize == 1 ? 3000 : 6144;
+                c.seed = 77u + static_cast<uint32_t>(k) * 7919u;
+                c.inPlace = (k % 7) == 3;
+                // A wave change mid-run re-seeds the random shapes and switches banks.
+                if (k % 3 == 0) c.events.push_back({2600, kLfo1Wave, static_cast<float>((wave + 5) % 32) / 31.0f});
+                c.name = "wave" + std::to_string(wave) + (amount == 1.0f ? "_amount1" : "_amountHalf") +
+                         (sync ? "_sync_" : "_free_") + clockName(c.clock) + "_block" + std::to_string(c.blockSize);
+                ++k;
+                cases.push_back(c);
+            }
+    return cases;
+}
+
+Case handPicked(const std::string& name, std::initializer_list<std::pair<int32_t, float>> values, Clock clock,
+                int32_t blockSize, int32_t frames = 4800) {
+    Case c;
+    c.name = name;
+    for (const auto& [index, value] : values) c.values[index] = value;
+    c.clock = clock;
+    c.blockSize = blockSize;
+    c.frames = frames;
+    c.seed = static_cast<uint32_t>(name.size()) * 2654435761u;
+    return c;
+}
+
+std::vector<Case> handPickedCases() {
+    std::vector<Case> cases;
+    // Notches with feedback, tap changes while a fade runs, back to off and on again.
+    for (int32_t block : kBlockSizes) {
+        Case c = handPicked("notches_feedback_block" + std::to_string(block),
+                            {{kFreq, 0.62f}, {kNotches, 0.5f}, {kFeedback, 0.9f}, {kMix, 0.8f}}, Clock::Tempo120,
+                            block);
+        c.events = {{300, kNotches, 1.0f}, {1200, kNotches, 0.0f}, {2500, kNotches, 0.1f}, {2520, kNotches, 0.7f}};
+        cases.push_back(c);
+    }
+    cases.push_back(handPicked("notches_full_no_time", {{kNotches, 1.0f}, {kFeedback, 0.5f}, {kFreq, 0.4f}},
+                               Clock::Absent, 13));
+    // Delays at two tempos and several positions, with cross-feed and a length change.
+    for (int32_t block : kBlockSizes)
+        for (Clock clock : {Clock::Tempo120, Clock::Tempo97, Clock::NegativePosition}) {
+            Case c = handPicked(std::string("delay_") + clockName(clock) + "_block" + std::to_string(block),
+                                {{kFreq, 0.58f},
+                                 {kFeedback, 0.85f},
+                                 {kDelayTimeL, 0.0f},
+                                 {kDelayTimeR, 2.0f / 23.0f},
+                                 {kDelayMix, 0.7f},
+                                 {kDelayCrossfade, 0.35f},
+                                 {kMix, 0.6f}},
+                                clock, block, 6000);
+            c.events = {{2000, kDelayTimeL, 1.0f / 23.0f}, {2100, kDelayTimeR, 3.0f / 23.0f}};
+            cases.push_back(c);
+        }
+    {
+        // Four beats at 20 beats per minute exceed the ring and are held at its end.
+        Case c = handPicked("delay_held_at_ring_end", {{kFeedback, 1.0f}, {kDelayTimeL, 1.0f}, {kDelayMix, 1.0f}},
+                            Clock::Tempo20, 512);
+        c.events = {{0, kDelayTimeR, 1.0f}};
+        cases.push_back(c);
+    }
+    // L/R-LOCK with R-INVERT, in both ranges, with different LFOs per channel.
+    for (int32_t block : kBlockSizes)
+        for (float range : {0.0f, 1.0f}) {
+            Case c = handPicked("lock_invert_range" + std::to_string(static_cast<int>(range)) + "_block" +
+                                    std::to_string(block),
+                                {{kFreq, 0.8f},
+                                 {kLrLock, 1.0f},
+                                 {kRInvert, 1.0f},
+                                 {kRange, range},
+                                 {kLfo1Amount, 0.4f},
+                                 {kLfo2Amount, 1.0f},
+                                 {kLfo2Wave, 8.0f / 31.0f},
+                                 {kFeedback, 0.3f}},
+                                block % 2 ? Clock::Tempo97 : Clock::Absent, block);
+            c.events = {{3000, kLrLock, 0.0f}, {3500, kRInvert, 0.0f}};
+            cases.push_back(c);
+        }
+    // RANGE low, both directions, with the ramp crossing zero.
+    for (int32_t block : kBlockSizes) {
+        Case c = handPicked("range_low_block" + std::to_string(block), {{kFreq, 0.05f}, {kRange, 0.5f}},
+                            Clock::Absent, block);
+        c.events = {{2048, kFreq, 0.97f}};
+        cases.push_back(c);
+    }
+    // FREQ at its ends, a partial mix, and suspend/resume in the middle of a run.
+    for (int32_t block : kBlockSizes) {
+        Case c = handPicked("suspend_resume_block" + std::to_string(block),
+                            {{kFreq, 1.0f}, {kMix, 0.45f}, {kFeedback, 0.6f}, {kLfo1Amount, 0.7f},
+                             {kLfo1Wave, 11.0f / 31.0f}, {kLfo1Sync, 0.0f}, {kLfo1Rate, 0.9f}},
+                            Clock::Tempo97, block);
+        c.events = {{1000, -1, 0.0f}, {1800, kFreq, 0.0f}, {2900, -1, 0.0f}};
+        cases.push_back(c);
+    }
+    // Sync switched on and off while running, at a song position.
+    for (int32_t block : kBlockSizes) {
+        Case c = handPicked("sync_switching_block" + std::to_string(block),
+                            {{kLfo1Amount, 1.0f}, {kLfo1Wave, 13.0f / 31.0f}, {kLfo1Sync, 0.0f}, {kLfo1Rate, 0.7f},
+                             {kLfo2Amount, 1.0f}, {kLfo2Wave, 4.0f / 31.0f}, {kLfo2Rate, 0.8f}},
+                            Clock::Tempo97, block);
+        c.events = {{1024, kLfo1Sync, 1.0f}, {2048, kLfo2Sync, 0.2f}, {3000, kLfo1Rate, 0.95f},
+                    {3100, kLfo1Phase, 0.6f}};
+        cases.push_back(c);
+    }
+    // Non-finite input samples are taken as silence.
+    for (int32_t block : kBlockSizes) {
+        Case c = handPicked("non_finite_input_block" + std::to_string(block),
+                            {{kFreq, 0.7f}, {kFeedback, 0.7f}, {kNotches, 0.3f}, {kLfo1Amount, 1.0f},
+                             {kLfo1Wave, 1.0f}, {kMix, 0.5f}},
+                            Clock::Tempo120, block);
+        c.nonFinite = true;
+        cases.push_back(c);
+    }
+    // Silent input: the output is the alternating offset passed through the loop, far below audibility
+    // but exactly defined.
+    for (int32_t block : kBlockSizes) {
+        Case c = handPicked("silence_block" + std::to_string(block),
+                            {{kFreq, 0.75f}, {kFeedback, 0.6f}, {kNotches, 0.2f}, {kDelayMix, 0.4f},
+                             {kLfo1Amount, 0.8f}, {kLfo1Wave, 0.5f}},
+                            Clock::Tempo120, block, 3000);
+        c.silent = true;
+        cases.push_back(c);
+        Case plain = handPicked("silence_plain_block" + std::to_string(block), {{kFreq, 0.5f}}, Clock::Absent, block,
+                                3000);
+        plain.silent = true;
+        cases.push_back(plain);
+    }
+    // Other sample rates: coefficients, increments and ring lengths follow the rate.
+    for (float rate : {48000.0f, 96000.0f, 22050.0f}) {
+        Case c = handPicked("rate" + std::to_string(static_cast<int>(rate)),
+                            {{kFreq, 0.66f}, {kNotches, 0.4f}, {kFeedback, 0.8f}, {kDelayTimeL, 0.1f},
+                             {kDelayMix, 0.5f}, {kLfo1Amount, 0.6f}, {kLfo1Wave, 20.0f / 31.0f}},
+                            Clock::Tempo97, 64);
+        c.sampleRate = rate;
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(FactoryPrograms, AgreesWithModel, ::testing::ValuesIn(factoryCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(LfoWaves, AgreesWithModel, ::testing::ValuesIn(waveCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(HandPicked, AgreesWithModel, ::testing::ValuesIn(handPickedCases()), caseName);
+
+}  // namespace
