@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kBlockSizes[] = {1, 13, 16, 512, 4096};
 
 // The host transports a case can run under.
-enum class Clock { Absent, Tempo120, Tempo97, TempoOnly, NegativePosition, NoFlags, Tempo20 };
+enum class Clock { Absent, Tempo120, Tempo97, TempoOnly, NegativePosition, NoFlags, Tempo20, Tempo67 };
 
 struct TransportSetup {
     bool available, tempoValid, ppqValid;
@@ -35,6 +35,7 @@ TransportSetup transportOf(Clock clock) {
     case Clock::NegativePosition: return {true, true, true, 97.3, -1.3};
     case Clock::NoFlags: return {true, false, false, 120.0, 2.0};
     case Clock::Tempo20: return {true, true, true, 20.0, 0.0};
+    case Clock::Tempo67: return {true, true, true, 67.2, 0.0};
     }
     return {false, false, false, 0.0, 0.0};
 }
@@ -48,14 +49,20 @@ const char* clockName(Clock clock) {
     case Clock::NegativePosition: return "NegPpq";
     case Clock::NoFlags: return "NoFlags";
     case Clock::Tempo20: return "T20";
+    case Clock::Tempo67: return "T67_2";
     }
     return "";
 }
 
+// Host calls other than setParameter that a case can make between blocks.
+constexpr int32_t kSuspendResume = -1;
+constexpr int32_t kNewSampleRate = -2;  // setSampleRate(value) without a resume
+constexpr int32_t kNewTempo = -3;       // the host's tempo becomes value
+
 // A host call made between two blocks, at the first block boundary at or after `frame`.
 struct Event {
     int32_t frame;
-    int32_t index;  // parameter index, or -1 for suspend followed by resume
+    int32_t index;  // parameter index, or one of the calls above
     float value;
 };
 
@@ -108,6 +115,7 @@ void makeSignal(const Case& c, std::vector<float>& left, std::vector<float>& rig
 
 struct Rendered {
     std::vector<float> left, right;
+    float values[kNumParams] = {};  // the parameters the case ran with, as the module reports them
 };
 
 // The case through the built module, driven by our host.
@@ -127,6 +135,7 @@ Rendered renderModule(const Case& c, const std::vector<float>& inL, const std::v
     if (c.program >= 0) fx->setProgram(c.program);
     else
         for (int32_t i = 0; i < kNumParams; ++i) fx->setParameter(i, c.values[i]);
+    for (int32_t i = 0; i < kNumParams; ++i) out.values[i] = fx->getParameter(i);
     host::Transport& tr = fx->transport();
     tr.available = ts.available;
     tr.tempoValid = ts.tempoValid;
@@ -140,9 +149,13 @@ Rendered renderModule(const Case& c, const std::vector<float>& inL, const std::v
     for (int32_t done = 0; done < c.frames;) {
         while (next < c.events.size() && c.events[next].frame <= done) {
             const Event& e = c.events[next++];
-            if (e.index < 0) {
+            if (e.index == kSuspendResume) {
                 fx->suspend();
                 fx->resume();
+            } else if (e.index == kNewSampleRate) {
+                fx->setSampleRate(e.value);
+            } else if (e.index == kNewTempo) {
+                tr.tempo = e.value;
             } else {
                 fx->setParameter(e.index, e.value);
             }
@@ -162,7 +175,10 @@ Rendered renderModule(const Case& c, const std::vector<float>& inL, const std::v
 }
 
 // The same case through the model, with the host's transport advanced exactly as our host does it.
-Rendered renderModel(const Case& c, const std::vector<float>& inL, const std::vector<float>& inR) {
+// A factory program's values are the parameter code's business: the model takes them as the module
+// reports them after selecting the program (`programValues`).
+Rendered renderModel(const Case& c, const std::vector<float>& inL, const std::vector<float>& inR,
+                     const float* programValues) {
     Rendered out;
     out.left.assign(inL.size(), 0.0f);
     out.right.assign(inR.size(), 0.0f);
@@ -170,24 +186,22 @@ Rendered renderModel(const Case& c, const std::vector<float>& inL, const std::ve
     const TransportSetup ts = transportOf(c.clock);
     m.setSampleRate(c.sampleRate);
     m.resume();
-    if (c.program >= 0) {
-        // The bank belongs to the parameter code; its values are read back from the module.
-        setenv("KELTO_SEED", "1", 1);
-        auto fx = testing_support::newInstance();
-        fx->setProgram(c.program);
-        for (int32_t i = 0; i < kNumParams; ++i) m.setParameter(i, fx->getParameter(i));
-    } else {
-        for (int32_t i = 0; i < kNumParams; ++i) m.setParameter(i, c.values[i]);
-    }
+    for (int32_t i = 0; i < kNumParams; ++i) m.setParameter(i, c.program >= 0 ? programValues[i] : c.values[i]);
     double ppq = ts.ppq;
-    const double rate = static_cast<double>(c.sampleRate);
+    double tempo = ts.tempo;
+    double rate = static_cast<double>(c.sampleRate);
     size_t next = 0;
     for (int32_t done = 0; done < c.frames;) {
         while (next < c.events.size() && c.events[next].frame <= done) {
             const Event& e = c.events[next++];
-            if (e.index < 0) {
+            if (e.index == kSuspendResume) {
                 m.suspend();
                 m.resume();
+            } else if (e.index == kNewSampleRate) {
+                m.setSampleRate(e.value);
+                rate = static_cast<double>(e.value);
+            } else if (e.index == kNewTempo) {
+                tempo = e.value;
             } else {
                 m.setParameter(e.index, e.value);
             }
@@ -196,10 +210,10 @@ Rendered renderModel(const Case& c, const std::vector<float>& inL, const std::ve
         reference::HostTime time;
         time.available = ts.available;
         time.flags = (ts.tempoValid ? 0x400 : 0) | (ts.ppqValid ? 0x200 : 0);
-        time.tempo = ts.tempo;
+        time.tempo = tempo;
         time.ppqPos = ppq;
         m.process(inL.data() + done, inR.data() + done, out.left.data() + done, out.right.data() + done, n, time);
-        if (ts.tempoValid) ppq += n * ts.tempo / (60.0 * rate);
+        if (ts.tempoValid) ppq += n * tempo / (60.0 * rate);
         done += n;
     }
     return out;
@@ -235,7 +249,7 @@ TEST_P(AgreesWithModel, EveryOutputSampleBitForBit) {
     std::vector<float> inL, inR;
     makeSignal(c, inL, inR);
     const Rendered module = renderModule(c, inL, inR);
-    const Rendered model = renderModel(c, inL, inR);
+    const Rendered model = renderModel(c, inL, inR, module.values);
     expectSameBits(c, module, model);
     // A case that leaves the output equal to the input would not test the wet path.
     if ((c.values[kMix] > 0.0f || c.program >= 0) && !c.silent) {
@@ -344,7 +358,8 @@ std::vector<Case> handPickedCases() {
         Case c = handPicked("notches_feedback_block" + std::to_string(block),
                             {{kFreq, 0.62f}, {kNotches, 0.5f}, {kFeedback, 0.9f}, {kMix, 0.8f}}, Clock::Tempo120,
                             block);
-        c.events = {{300, kNotches, 1.0f}, {1200, kNotches, 0.0f}, {2500, kNotches, 0.1f}, {2520, kNotches, 0.7f}};
+        c.events = {{300, kNotches, 1.0f},  {1200, kNotches, 0.0f}, {2500, kNotches, 0.1f},
+                    {2520, kNotches, 0.7f}, {2600, kNotches, 0.9f}};
         cases.push_back(c);
     }
     cases.push_back(handPicked("notches_full_no_time", {{kNotches, 1.0f}, {kFeedback, 0.5f}, {kFreq, 0.4f}},
@@ -361,7 +376,8 @@ std::vector<Case> handPickedCases() {
                                  {kDelayCrossfade, 0.35f},
                                  {kMix, 0.6f}},
                                 clock, block, 6000);
-            c.events = {{2000, kDelayTimeL, 1.0f / 23.0f}, {2100, kDelayTimeR, 3.0f / 23.0f}};
+            c.events = {{2000, kDelayTimeL, 1.0f / 23.0f}, {2100, kDelayTimeR, 3.0f / 23.0f},
+                        {2200, kDelayTimeL, 4.0f / 23.0f}, {4000, kNewTempo, 131.0f}};
             cases.push_back(c);
         }
     {
@@ -401,7 +417,7 @@ std::vector<Case> handPickedCases() {
                             {{kFreq, 1.0f}, {kMix, 0.45f}, {kFeedback, 0.6f}, {kLfo1Amount, 0.7f},
                              {kLfo1Wave, 11.0f / 31.0f}, {kLfo1Sync, 0.0f}, {kLfo1Rate, 0.9f}},
                             Clock::Tempo97, block);
-        c.events = {{1000, -1, 0.0f}, {1800, kFreq, 0.0f}, {2900, -1, 0.0f}};
+        c.events = {{1000, kSuspendResume, 0.0f}, {1800, kFreq, 0.0f}, {2900, kSuspendResume, 0.0f}};
         cases.push_back(c);
     }
     // Sync switched on and off while running, at a song position.
@@ -422,6 +438,60 @@ std::vector<Case> handPickedCases() {
                             Clock::Tempo120, block);
         c.nonFinite = true;
         cases.push_back(c);
+    }
+    // A random wave chosen in the same sub-block in which a phase offset moves back across the last
+    // phase: a re-seed and a wrap at once.
+    for (int wave : {11, 12, 43, 44, 45, 46, 47, 48, 63}) {
+        Case c = handPicked("reseed_with_wrap_wave" + std::to_string(wave),
+                            {{kLfo1Amount, 1.0f}, {kLfo1Sync, 0.0f}, {kLfo1Rate, 1.0f}, {kLfo1Phase, 0.6f},
+                             {kLfo1Wave, 3.0f / 31.0f}, {kLfo1Bank, 0.5f}},
+                            Clock::Absent, wave % 2 ? 16 : 13, 4000);
+        c.events = {{1040, kLfo1Phase, 0.1f},
+                    {1040, kLfo1Wave, static_cast<float>(wave % 32) / 31.0f},
+                    {1040, kLfo1Bank, wave < 32 ? 0.0f : 0.5f},
+                    {2080, kLfo1Phase, 0.05f},
+                    {3000, kLfo1Phase, 0.9f}};
+        cases.push_back(c);
+    }
+    // Values outside [0, 1] flow through the formulas; table positions beyond the ends read as 1.
+    for (int32_t block : {1, 512}) {
+        Case c = handPicked("beyond_range_values_block" + std::to_string(block),
+                            {{kFreq, 1.2f}, {kMix, 1.25f}, {kFeedback, 1.1f}, {kLfo1Rate, 1.3f}, {kLfo1Amount, 0.3f},
+                             {kLfo1Sync, 1.0f}, {kLfo1Phase, 1.0f}, {kLfo2Rate, -0.2f}, {kLfo2Sync, 0.0f},
+                             {kLfo2Amount, 0.5f}, {kDelayTimeL, 1.2f}, {kDelayTimeR, -0.1f}, {kDelayMix, 0.5f},
+                             {kDelayCrossfade, 1.4f}},
+                            Clock::Tempo97, block);
+        cases.push_back(c);
+    }
+    // Feedback ramped down to zero and back: the loop with and without a feedback path.
+    for (int32_t block : {1, 13, 16}) {
+        Case c = handPicked("feedback_to_zero_block" + std::to_string(block),
+                            {{kFreq, 0.6f}, {kFeedback, 0.5f}, {kDelayMix, 0.3f}}, Clock::Tempo120, block,
+                            block == 1 ? 3000 : 9000);
+        c.events = {{block == 1 ? 300 : 1000, kFeedback, 0.0f}, {block == 1 ? 1900 : 7000, kFeedback, 0.2f}};
+        cases.push_back(c);
+    }
+    // A low rate whose ring wraps within the run, with a delay held at the ring's end and a rate set
+    // without a resume, which only the delay lengths follow.
+    {
+        // At 1600 Hz the fade step is 1/16, so a fade lands on 1.0 exactly.
+        Case c = handPicked("ring_wrap_low_rate",
+                            {{kFreq, 0.55f}, {kFeedback, 0.9f}, {kDelayTimeL, 8.0f / 23.0f}, {kDelayTimeR, 1.0f},
+                             {kDelayMix, 1.0f}, {kDelayCrossfade, 0.2f}, {kNotches, 0.25f}},
+                            Clock::Tempo20, 64, 7000);
+        c.sampleRate = 1600.0f;
+        c.events = {{3000, kDelayTimeL, 2.0f / 23.0f}, {5000, kNotches, 0.5f}};
+        cases.push_back(c);
+        // 67.2 beats per minute: a third of a beat is 13125 frames exactly with tempo / 60, one less
+        // with the slightly smaller factor the delay lengths use.
+        Case e = handPicked("delay_length_factor", {{kFeedback, 0.9f}, {kDelayTimeL, 5.0f / 23.0f}, {kDelayMix, 1.0f}},
+                            Clock::Tempo67, 4096, 16000);
+        cases.push_back(e);
+        Case d = handPicked("rate_set_without_resume", {{kFreq, 0.55f}, {kFeedback, 0.9f}, {kDelayTimeL, 0.2f},
+                                                        {kDelayMix, 1.0f}, {kLfo1Amount, 0.5f}},
+                            Clock::Tempo120, 16, 6000);
+        d.events = {{1000, kNewSampleRate, 48000.0f}, {3000, kDelayTimeL, 0.3f}};
+        cases.push_back(d);
     }
     // Silent input: the output is the alternating offset passed through the loop, far below audibility
     // but exactly defined.
