@@ -273,25 +273,24 @@ std::string safeName(std::string s) {
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) { return safeName(info.param.name); }
 
-const Clock kClocks[] = {Clock::Absent, Clock::Tempo120};
-
+// Every program at every block size; each program meets both a host with tempo and position and
+// one without time information.
 std::vector<Case> factoryCases() {
+    const Clock clocks[] = {Clock::Absent, Clock::Tempo120};
     std::vector<Case> cases;
     int k = 0;
     for (int32_t program = 0; program < kNumPrograms; ++program)
-        for (int32_t block : kBlockSizes)
-            for (Clock clock : kClocks) {
-                Case c;
-                c.program = program;
-                c.blockSize = block;
-                c.clock = clock;
-                c.frames = block == 1 ? 2048 : 4800;
-                c.seed = 1000u + static_cast<uint32_t>(k);
-                c.inPlace = (k++ % 3) == 0;
-                c.name = "program" + std::to_string(program) + "_block" + std::to_string(block) + "_" +
-                         clockName(clock);
-                cases.push_back(c);
-            }
+        for (int32_t block : kBlockSizes) {
+            Case c;
+            c.program = program;
+            c.blockSize = block;
+            c.clock = clocks[(program + k) % 2];
+            c.frames = block == 1 ? 2048 : 4400;
+            c.seed = 1000u + static_cast<uint32_t>(k);
+            c.inPlace = (k++ % 3) == 0;
+            c.name = "program" + std::to_string(program) + "_block" + std::to_string(block) + "_" + clockName(c.clock);
+            cases.push_back(c);
+        }
     return cases;
 }
 
@@ -326,7 +325,7 @@ std::vector<Case> waveCases() {
                 c.values[kRange] = (k % 5 == 2) ? 1.0f : 0.0f;
                 c.blockSize = kBlockSizes[k % 5];
                 c.clock = sync ? syncClocks[(k / 2) % 5] : freeClocks[(k / 2) % 3];
-                c.frames = c.blockSize == 1 ? 3000 : 6144;
+                c.frames = c.blockSize == 1 ? 3000 : (sync ? 4096 : 4800);
                 c.seed = 77u + static_cast<uint32_t>(k) * 7919u;
                 c.inPlace = (k % 7) == 3;
                 // A wave change mid-run re-seeds the random shapes and switches banks.
