@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdio>
 
 #include "tests/dsp/DspTestSupport.h"
 #include "tests/dsp/Spectrum.h"
@@ -139,7 +140,9 @@ TEST(Notches, CarveANotchWhereTheChainIsAtAnOddMultipleOf180Degrees) {
     const double off = steadyRms(0.0f, notchHz);
     EXPECT_NEAR(atPeak, 0.5 / std::sqrt(2.0), 0.01);  // a multiple of 360 degrees: full level
     EXPECT_NEAR(off, 0.5 / std::sqrt(2.0), 0.01);     // network off: full level
-    EXPECT_LT(dsptest::decibels(atNotch / atPeak), -40.0) << "notch at " << notchHz << " Hz";
+    const double depth = dsptest::decibels(atNotch / atPeak);
+    EXPECT_LT(depth, -40.0) << "notch at " << notchHz << " Hz";
+    std::printf("notch at %.1f Hz: %.1f dB against the level at %.1f Hz\n", notchHz, depth, peakHz);
 }
 
 }  // namespace
