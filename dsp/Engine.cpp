@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kRampScale = 0.00390625;  // 1/256: a ramp reaches its target in 256 sub-blocks
 constexpr uint32_t kControlMask = 0xFF;
-constexpr int32_t kSubBlock = 16;
 
 // Takes up the targets, asks for the host's time and retunes what depends on it (audio thread).
 void controlUpdate(EngineState& e, const EngineLinks& links, double phaseFactor) {
@@ -73,7 +72,7 @@ void processBlock(EngineState& e, const EngineLinks& links, const float* const i
     const double phaseFactor = e.phaseFactor.load(std::memory_order_relaxed);
     int32_t remaining = frames;
     while (remaining > 0) {
-        const int32_t n = std::min(kSubBlock, remaining);
+        const int32_t n = std::min(kSubBlockFrames, remaining);
         remaining -= n;
         if ((e.controlCounter & kControlMask) == 0) controlUpdate(e, links, phaseFactor);
 
@@ -186,7 +185,7 @@ void engineApplyDelayTempo(EngineState& e, const ParamState& params, double beat
             target = longest;
         else if (frames > 0.0)
             target = static_cast<int32_t>(frames);
-        e.delayLengthTarget[c] = std::max(target, 0);
+        e.delayLengthTarget[c] = target;
     }
 }
 

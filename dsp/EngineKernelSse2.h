@@ -47,7 +47,9 @@ struct DelayLane {
 // ZeroFeedback: the sub-block's feedback gain is exactly 0. The feedback sum is then
 // (blend * 0 + x) + offset, which equals x + offset for every finite blend (a signed zero added to
 // x leaves x, and the non-zero offset absorbs the sign of a zero x), so the frames no longer wait
-// for each other and the processor can overlap them.
+// for each other and the processor can overlap them. blend stays finite as long as the loop does;
+// only a loop driven past the double range (FEEDBACK far outside [0, 1]) could make the two forms
+// differ, within the one sub-block that ends with the loop being cleared.
 template <bool ZeroFeedback>
 inline void framesSse2(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
                        float* outR, int32_t n, const int32_t* oscIncrement) {
@@ -198,7 +200,7 @@ inline void framesSse2Open(EngineState& e, const EngineLinks& links, const float
     for (int s = 0; s < kHilbertStages; ++s)
         hilbertCoef[s] = _mm_set_pd(e.hilbertCoef[kHilbertStages + s], e.hilbertCoef[s]);
 
-    __m128d dry[16], paths[2][16];
+    __m128d dry[kSubBlockFrames], paths[2][kSubBlockFrames];
     for (int32_t i = 0; i < n; ++i) dry[i] = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
 
     // The four chains of both channels in one pass, so that many independent stages are in flight.

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <memory>
 
+// The engine processes host blocks in sub-blocks of at most this many frames.
+constexpr int32_t kSubBlockFrames = 16;
+
 // Number of allpass stages in each path of the phase splitter and in each notch chain.
 constexpr int kHilbertStages = 6;
 constexpr int kNotchStages = 33;
