@@ -16,6 +16,8 @@ namespace {
 
 constexpr double kRampScale = 0.00390625;  // 1/256: a ramp reaches its target in 256 sub-blocks
 constexpr uint32_t kControlMask = 0xFF;
+// FEEDBACK x 0.7 at most, with a margin for the rounding of a ramp that ends at 0.7.
+constexpr double kFeedbackInRange = 0.75;
 
 // Takes up the targets, asks for the host's time and retunes what depends on it (audio thread).
 void controlUpdate(EngineState& e, const EngineLinks& links, double phaseFactor) {
@@ -83,6 +85,7 @@ void processBlock(EngineState& e, const EngineLinks& links, const float* const i
         e.crossfeedSmoothed += e.crossfeedStep;
         e.delayMixSmoothed += e.delayMixStep;
         e.invertSmoothed += e.invertStep;
+        if (!(std::fabs(e.feedbackSmoothed) <= kFeedbackInRange)) e.loopInRange = false;
 
         const float firstInput[2] = {kernel::finiteOrZero(inL[0]), kernel::finiteOrZero(inR[0])};
         int32_t oscIncrement[2];
@@ -171,6 +174,7 @@ void engineClearSignal(EngineState& e) {
     std::memset(e.notchState, 0, sizeof e.notchState);
     e.delayOut[0] = e.delayOut[1] = 0.0;
     e.shifted[0] = e.shifted[1] = 0.0;
+    e.loopInRange = true;
 }
 
 void engineApplyDelayTempo(EngineState& e, const ParamState& params, double beatsPerSecond) {

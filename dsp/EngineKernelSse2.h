@@ -47,9 +47,9 @@ struct DelayLane {
 // ZeroFeedback: the sub-block's feedback gain is exactly 0. The feedback sum is then
 // (blend * 0 + x) + offset, which equals x + offset for every finite blend (a signed zero added to
 // x leaves x, and the non-zero offset absorbs the sign of a zero x), so the frames no longer wait
-// for each other and the processor can overlap them. blend stays finite as long as the loop does;
-// only a loop driven past the double range (FEEDBACK far outside [0, 1]) could make the two forms
-// differ, within the one sub-block that ends with the loop being cleared.
+// for each other and the processor can overlap them. blend is finite while the loop has only run
+// with gains in range (EngineState::loopInRange); after a stronger loop, which may have driven its
+// values towards the double range, the frames take the one-pass form until the state is cleared.
 template <bool ZeroFeedback>
 inline void framesSse2(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
                        float* outR, int32_t n, const int32_t* oscIncrement) {
@@ -299,11 +299,12 @@ inline void framesSse2Open(EngineState& e, const EngineLinks& links, const float
     e.delayFade[1] = delayR.fade;
 }
 
-// The fast loop: the zero-feedback forms when the gain is exactly 0 for the whole sub-block (the
-// notch indices cannot change within it while the network is off).
+// The fast loop: the zero-feedback forms when the gain is exactly 0 for the whole sub-block and the
+// loop has stayed in range (the notch indices cannot change within a sub-block while the network
+// is off).
 inline void framesFast(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
                        float* outR, int32_t n, const int32_t* oscIncrement) {
-    if (e.feedbackSmoothed != 0.0)
+    if (e.feedbackSmoothed != 0.0 || !e.loopInRange)
         framesSse2<false>(e, links, inL, inR, outL, outR, n, oscIncrement);
     else if (e.notchActive != 0 || e.notchPrevious != 0)
         framesSse2<true>(e, links, inL, inR, outL, outR, n, oscIncrement);

@@ -67,6 +67,11 @@ struct EngineState {
     double denormalOffset = 1.0e-18;
     uint32_t controlCounter = 0;
 
+    // False once a sub-block has run with a loop gain above what FEEDBACK reaches in its range
+    // (0.7), true again when the signal state is cleared. Only a loop within range is known to keep
+    // its values far from the double range, which the zero-feedback form of the fast loop relies on.
+    bool loopInRange = true;
+
     // Both rings present: resume has run and succeeded. Without them the engine passes audio through.
     bool ready() const { return delayBuffer[0] && delayBuffer[1]; }
 };

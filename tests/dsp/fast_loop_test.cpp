@@ -54,6 +54,7 @@ const Case kCases[] = {
       {kLfo1Amount, 0.6f}, {kLfo1Wave, 0.3f}, {kLfo2Amount, 0.8f}, {kLfo2Wave, 0.7f}, {kLfo2Bank, 0.5f}},
      {{kLrLock, 1.0f}, {kNotches, 0.2f}, {kRange, 1.0f}}},
     {"RunawayFeedback", {{kFreq, 0.6f}, {kMix, 1.0f}, {kFeedback, 50.0f}, {kNotches, 0.3f}}, {{kFeedback, 0.5f}}},
+    {"RunawayThenNoFeedback", {{kFreq, 0.6f}, {kMix, 1.0f}, {kFeedback, 1.0e4f}}, {{kFeedback, 0.0f}}},
 };
 
 struct Params {
@@ -129,5 +130,29 @@ std::vector<Params> allParams() {
 INSTANTIATE_TEST_SUITE_P(Forms, FastLoop, testing::ValuesIn(allParams()), [](const auto& info) {
     return std::string(info.param.c->name) + "_Block" + std::to_string(info.param.block);
 });
+
+// The zero-feedback forms are allowed only while the loop has run in range: FEEDBACK up to 1 keeps
+// it so, a stronger loop ends it until the state is cleared.
+TEST(LoopRange, FollowsTheFeedbackGain) {
+    Engine e;
+    e.set(kFeedback, 1.0f);
+    ASSERT_TRUE(engineResume(e.state, 44100.0f, e.params, e.lfo));
+    std::vector<float> in(20000, 0.25f), out(20000);
+    const float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {out.data(), out.data()};
+    engineProcess(e.state, e.links, inputs, outputs, 20000);
+    EXPECT_NEAR(e.state.feedbackSmoothed, 0.7, 1e-12);
+    EXPECT_TRUE(e.state.loopInRange);
+
+    e.set(kFeedback, 1.5f);
+    engineProcess(e.state, e.links, inputs, outputs, 20000);
+    EXPECT_FALSE(e.state.loopInRange);
+    e.set(kFeedback, 0.0f);
+    engineProcess(e.state, e.links, inputs, outputs, 20000);
+    EXPECT_FALSE(e.state.loopInRange);
+
+    ASSERT_TRUE(engineResume(e.state, 44100.0f, e.params, e.lfo));
+    EXPECT_TRUE(e.state.loopInRange);
+}
 
 }  // namespace
