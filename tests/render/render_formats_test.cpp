@@ -83,3 +83,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderInputs,
                          [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A file cut short (its header promising more data than there is) renders what is there.
+TEST(RenderDamagedInput, TruncatedFileRendersTheFramesPresent) {
+    ScratchDir dir;
+    render_test::writeSine(dir / "whole.wav", 440.0, 1.0);
+    std::string bytes = render_test::fileBytes(dir / "whole.wav");
+    { std::ofstream(dir / "cut.wav", std::ios::binary) << bytes.substr(0, bytes.size() / 2 + 3); }
+    const size_t present = render_test::readAudio(dir / "cut.wav").frames();
+    ASSERT_GT(present, 0u);
+    ASSERT_LT(present, 44100u);
+    render_test::RunResult r = render_test::runRender({"--tail", "0.1", dir / "cut.wav", dir / "out.wav"}, dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(render_test::readAudio(dir / "out.wav").frames(), present + 4410u);
+}
+
+}  // namespace
