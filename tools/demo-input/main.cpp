@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelto-demo-input: cannot write %s: %s\n", argv[1], sf_strerror(nullptr));
         return 1;
     }
+    // Without the PEAK chunk, which carries the time of writing, every run writes the same bytes.
+    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     sf_count_t written = sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(frames));
     if (sf_close(file) != 0 || written != static_cast<sf_count_t>(frames)) {
         std::fprintf(stderr, "kelto-demo-input: cannot write %s\n", argv[1]);
