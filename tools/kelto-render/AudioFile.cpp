@@ -2,17 +2,17 @@
 #include "tools/kelto-render/AudioFile.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace render {
@@ -54,56 +54,47 @@ mode_t processUmask() {
     return mask;
 }
 
-// The temporary files being written, for the signal handler. A slot's path is complete before
-// its flag is set, and the handler reads only lock-free atomics and the paths (async-signal-safe).
-constexpr size_t kTempSlots = 520;  // enough for 256 jobs and their spectrogram
-std::atomic<bool> tempInUse[kTempSlots];
-char tempPaths[kTempSlots][PATH_MAX];
-std::atomic_flag tempClaim[kTempSlots];
+// The temporary files being written. Creating and registering one, and renaming or removing and
+// unregistering it, each happen under the lock, so the signal thread never misses a file.
+std::mutex tempMutex;
+std::vector<std::string> tempFiles;
 
-void registerTemp(const std::string& path) {
-    if (path.size() >= PATH_MAX) return;  // best effort: such a file is only left on a signal
-    for (size_t i = 0; i < kTempSlots; ++i) {
-        if (tempClaim[i].test_and_set(std::memory_order_acquire)) continue;
-        std::memcpy(tempPaths[i], path.c_str(), path.size() + 1);
-        tempInUse[i].store(true, std::memory_order_release);
-        return;
-    }
-}
-
-void unregisterTemp(const std::string& path) {
-    for (size_t i = 0; i < kTempSlots; ++i) {
-        if (tempInUse[i].load(std::memory_order_acquire) && path == tempPaths[i]) {
-            tempInUse[i].store(false, std::memory_order_release);
-            tempClaim[i].clear(std::memory_order_release);
-            return;
-        }
-    }
-}
-
-extern "C" void removeTempsAndExit(int signal) {
-    for (size_t i = 0; i < kTempSlots; ++i)
-        if (tempInUse[i].load(std::memory_order_acquire)) unlink(tempPaths[i]);
-    // End by the same signal, so that the caller sees how the process ended.
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigaction(signal, &action, nullptr);
-    raise(signal);
+void unregisterTempLocked(const std::string& path) {
+    auto it = std::find(tempFiles.begin(), tempFiles.end(), path);
+    if (it != tempFiles.end()) tempFiles.erase(it);
 }
 
 }  // namespace
 
 void removeTempFilesOnSignal() {
-    struct sigaction action {};
-    action.sa_handler = removeTempsAndExit;
-    sigemptyset(&action.sa_mask);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, s);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
+    // The signals are blocked in this thread and so in every thread started after it; one thread
+    // of our own waits for them instead of a handler, so that it may take the lock.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
+    if (pthread_sigmask(SIG_BLOCK, &signals, nullptr) != 0) return;
+    std::thread([signals] {
+        int received = 0;
+        if (sigwait(&signals, &received) != 0) return;
+        // The lock stays held until the process is gone: no new temporary file can appear.
+        tempMutex.lock();
+        for (const std::string& path : tempFiles) unlink(path.c_str());
+        // End by the same signal, so that the caller sees how the process ended.
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigaction(received, &action, nullptr);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, received);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        raise(received);
+    }).detach();
 }
 
 void discardTemp(const std::string& tempPath) {
+    std::lock_guard<std::mutex> lock(tempMutex);
     unlink(tempPath.c_str());
-    unregisterTemp(tempPath);
+    unregisterTempLocked(tempPath);
 }
 
 bool outputFormatFor(const std::string& path, int bits, OutputFormat& format, std::string& error) {
@@ -213,12 +204,13 @@ std::string createTempBeside(const std::string& path, std::string& error) {
     std::string pattern = folder + "." + name + ".partial-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
+    std::lock_guard<std::mutex> lock(tempMutex);
     int fd = mkstemp(buffer.data());
     if (fd < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return "";
     }
-    registerTemp(buffer.data());
+    tempFiles.push_back(buffer.data());
     // mkstemp makes the file private; the finished output gets the permissions of a new file.
     fchmod(fd, 0666 & ~processUmask());
     close(fd);
@@ -226,12 +218,14 @@ std::string createTempBeside(const std::string& path, std::string& error) {
 }
 
 bool replaceWith(const std::string& tempPath, const std::string& path, std::string& error) {
+    std::lock_guard<std::mutex> lock(tempMutex);
     if (std::rename(tempPath.c_str(), path.c_str()) != 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
-        discardTemp(tempPath);
+        unlink(tempPath.c_str());
+        unregisterTempLocked(tempPath);
         return false;
     }
-    unregisterTemp(tempPath);
+    unregisterTempLocked(tempPath);
     return true;
 }
 

@@ -80,7 +80,8 @@ bool replaceWith(const std::string& tempPath, const std::string& path, std::stri
 void discardTemp(const std::string& tempPath);
 
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary files still being written before the
-// process ends by the signal, so that an interrupted render leaves nothing behind.
+// process ends by the signal, so that an interrupted render leaves nothing behind. Call it on the
+// main thread before any other thread starts: it blocks those signals for the threads to come.
 void removeTempFilesOnSignal();
 
 }  // namespace render
