@@ -151,33 +151,57 @@ double secondsToRender(host::HostedEffect& fx, const Stereo& in, Stereo& out) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+long subnormalSamples(const Stereo& s) {
+    long n = 0;
+    for (size_t i = 0; i < s.frames(); ++i)
+        n += (std::fpclassify(s.left[i]) == FP_SUBNORMAL) + (std::fpclassify(s.right[i]) == FP_SUBNORMAL);
+    return n;
+}
+
 }  // namespace
 
-// Filter and feedback memories that decay towards zero must not turn into subnormal numbers, which
-// cost x86 processors up to a hundred times more per operation. At 8 kHz the slowest allpass stage
-// forgets fastest: half a minute of silence after a full-scale signal brings an unprotected state
-// below the smallest normal double. The only timing comparison of the suite: two runs of equal
-// length in the same process, the best of several trials each, with a generous bound.
+// Filter and feedback memories that decay towards zero must not pass through the subnormal range,
+// where x86 processors take many times longer per operation. With feedback on, the whole loop (the
+// notch stages and both allpass chains of each channel) decays at the pace of its slowest pole, so
+// without protection all of its state becomes subnormal together, some twenty seconds into the
+// silence at 44.1 kHz. The silence is timed in windows and its slowest window compared with a
+// window of the signal itself: the one timing comparison of the suite, in one process, the best of
+// several trials per window, with a generous bound.
 TEST(Denormals, LongSilenceAfterLoudInputIsNotSlowerThanTheSignal) {
-    constexpr float kRate = 8000.0f;
-    constexpr size_t kTimed = 40000, kDecay = 260000;
-    const Stereo loud = noise(kTimed, 41, 1.0f);
-    const Stereo silence(kTimed), longSilence(kDecay);
-    for (VstInt32 program : {0, 13, 15, 26}) {
-        double bestLoud = 1e9, bestQuiet = 1e9;
-        for (int trial = 0; trial < 3; ++trial) {
-            auto fx = startedInstance(kRate, 512);
+    constexpr size_t kWindow = 8192, kWindows = 128;  // 24 s of silence
+    constexpr int kTrials = 3;
+    const Stereo loud = noise(kWindow, 41, 1.0f);
+    const Stereo silence(kWindow);
+    struct Loop {
+        VstInt32 program;
+        float notches, feedback;
+    };
+    for (Loop loop : {Loop{1, 1.0f, 1.0f}, Loop{26, 0.547136f, 0.285f}}) {
+        double bestLoud = 1e9;
+        std::vector<double> bestQuiet(kWindows, 1e9);
+        for (int trial = 0; trial < kTrials; ++trial) {
+            auto fx = startedInstance(44100.0f, 512);
             ASSERT_TRUE(fx);
-            apply(*fx, Setting{program, 0, {512}});
+            apply(*fx, Setting{loop.program, 0, {512}});
+            fx->setParameter(kNotches, loop.notches);
+            fx->setParameter(kFeedback, loop.feedback);
             Stereo out;
-            render(*fx, loud, out, blockSizes(kTimed, {512}));  // the ramps reach their targets
+            for (int warm = 0; warm < 4; ++warm) render(*fx, loud, out, blockSizes(kWindow, {512}));
             bestLoud = std::min(bestLoud, secondsToRender(*fx, loud, out));
-            render(*fx, longSilence, out, blockSizes(kDecay, {512}));
-            bestQuiet = std::min(bestQuiet, secondsToRender(*fx, silence, out));
+            long subnormal = 0;
+            for (size_t w = 0; w < kWindows; ++w) {
+                bestQuiet[w] = std::min(bestQuiet[w], secondsToRender(*fx, silence, out));
+                subnormal += subnormalSamples(out);
+            }
             ASSERT_TRUE(allFinite(out));
+            // Processors differ in what subnormal numbers cost (some hardly anything), so the
+            // decay is also checked where the host sees it: no subnormal sample leaves the effect.
+            EXPECT_EQ(subnormal, 0) << "program " << loop.program;
         }
-        RecordProperty("program" + std::to_string(program) + "Ratio", std::to_string(bestQuiet / bestLoud));
-        EXPECT_LT(bestQuiet, 3.0 * bestLoud)
-            << "program " << program << ": signal " << bestLoud << " s, silence " << bestQuiet << " s";
+        const auto slowest = std::max_element(bestQuiet.begin(), bestQuiet.end());
+        RecordProperty("program" + std::to_string(loop.program) + "Ratio", std::to_string(*slowest / bestLoud));
+        RecordProperty("program" + std::to_string(loop.program) + "Window", std::to_string(slowest - bestQuiet.begin()));
+        EXPECT_LT(*slowest, 3.0 * bestLoud)
+            << "program " << loop.program << ": signal " << bestLoud << " s, slowest silence " << *slowest << " s";
     }
 }

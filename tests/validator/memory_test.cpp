@@ -1,6 +1,7 @@
 // After resume, processing touches no memory page that resume did not already touch; the resident
 // size of one instance at each rate.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,11 @@
 using namespace validator;
 
 namespace {
+
+// Large blocks always from fresh mappings, from the start of the program: otherwise the C library,
+// having seen a large block freed, raises its threshold and serves later ones from heap pages that
+// an earlier instance made resident.
+const bool fixedThreshold = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
 
 // Anonymous resident memory of the process in bytes (heap and anonymous mappings, not the files).
 long residentAnonymousBytes() {
@@ -37,6 +43,7 @@ TEST_P(ResidentMemory, ProcessingTouchesNoNewPages) {
     timeInfo = VstTimeInfo{};
     timeInfo.tempo = 60.0;
     timeInfo.flags = kVstTempoValid;
+    ASSERT_TRUE(fixedThreshold);
     ASSERT_TRUE(testing_support::keltoModule());
 
     const long before = residentAnonymousBytes();

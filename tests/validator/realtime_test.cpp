@@ -119,6 +119,11 @@ TEST(AudioThreadWatch, SeesTheModulesOwnAllocations) {
     realtime::watchThisThread(false);
     ASSERT_NE(e, nullptr);
     EXPECT_GE(realtime::counts().allocations, 1);
+    // Closing writes the user's data file: file calls from inside the module are seen as well.
+    realtime::resetCounts();
+    realtime::watchThisThread(true);
     e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+    realtime::watchThisThread(false);
+    EXPECT_GE(realtime::counts().systemCalls, 1);
 }
 
