@@ -35,20 +35,23 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 echo "== ThreadSanitizer build: the threading tests"
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTO_TSAN=ON -DKELTO_BENCH=OFF >/dev/null
-cmake --build build/tsan -j "$jobs" --target Kelto test_validator
+targets="Kelto test_validator"
+[ -n "${DISPLAY:-}" ] && targets="$targets test_validator_editor"
+cmake --build build/tsan -j "$jobs" --target $targets
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 (cd build/tsan && ctest --output-on-failure -j "$jobs" -R '^(Threads|Instances)\.')
 
 echo "== Fuzzing with clang, AddressSanitizer and UndefinedBehaviorSanitizer"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTO_SANITIZE=ON -DKELTO_BENCH=OFF \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
+  "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$PWD/tests/fuzz/coverage-ignore.txt" >/dev/null
 cmake --build build/fuzz -j "$jobs" --target kelto_fuzz
 fuzzer=$PWD/build/fuzz/tests/fuzz/kelto_fuzz
 corpus=$PWD/tests/fuzz/corpus
 found=$(mktemp -d)
 # Every committed input once (earlier crashes among them), then new inputs for a fixed budget.
 "$fuzzer" -runs=0 "$corpus"
-"$fuzzer" -runs=400000 -max_total_time=120 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+"$fuzzer" -runs=400000 -max_total_time=120 -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$PWD/build/fuzz/" "$found" "$corpus"
 
 echo "== Windows cross build (mingw-w64) and its tests under wine"

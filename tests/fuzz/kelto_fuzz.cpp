@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
@@ -30,6 +31,13 @@ VstIntPtr fuzzHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
     }
 }
 
+// Work per input is capped so that the fuzzer tries many inputs rather than long ones: the
+// validator covers long runs; here every call sequence matters, not its length in seconds.
+constexpr long kFramesPerInput = 16384;
+constexpr int kResumesPerInput = 3;
+long framesLeft = 0;
+int resumesLeft = 0;
+
 fs::path userDataFile;
 fs::path privateFolder;
 
@@ -39,7 +47,9 @@ void removePrivateFolder() {
 }
 
 const VstInt32 kIndexes[] = {0, 1, 6, 7, 12, 13, 22, 23, 31, 32, -1, INT32_MAX, INT32_MIN};
-const float kRates[] = {8000.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f, 384000.0f};
+// Low rates keep the delay rings, allocated and cleared at every resume, small: the fuzzer tries
+// more inputs. The validator covers every rate up to 384 kHz.
+const float kRates[] = {8000.0f, 11025.0f, 22050.0f, 44100.0f, 48000.0f};
 const int kBlocks[] = {1, 15, 16, 17, 64, 256, 512, 4096, 8192};
 
 VstInt32 pickIndex(FuzzedDataProvider& in) {
@@ -59,6 +69,15 @@ double anyDouble(FuzzedDataProvider& in) {
     double d;
     std::memcpy(&d, &bits, sizeof d);
     return d;
+}
+
+// Any bit pattern, but no finite rate above 200 kHz: the effect accepts rates up to 2^29 Hz and
+// resume then allocates and clears four seconds of delay at that rate, which only measures the
+// machine's memory and time.
+float hostileRate(FuzzedDataProvider& in) {
+    float rate = anyFloat(in);
+    if (std::isfinite(rate) && std::fabs(rate) > 2.0e5f) rate = std::copysign(2.0e5f, rate);
+    return rate;
 }
 
 // A value in [0, 1] most of the time, any bit pattern otherwise.
@@ -94,6 +113,8 @@ void sendEvents(AEffect* e, FuzzedDataProvider& in) {
 
 void process(AEffect* e, FuzzedDataProvider& in) {
     int frames = in.ConsumeBool() ? in.PickValueInArray(kBlocks) : in.ConsumeIntegralInRange<int>(-4, 600);
+    if (frames > framesLeft) frames = static_cast<int>(framesLeft);
+    if (frames > 0) framesLeft -= frames;
     const size_t n = frames > 0 ? static_cast<size_t>(frames) : 0;
     std::vector<float> l(n + 1), r(n + 1), ol(n + 1), orr(n + 1);
     // Samples from the input, any bit pattern; the rest a quiet ramp.
@@ -114,9 +135,11 @@ void dispatch(AEffect* e, FuzzedDataProvider& in) {
     VstInt32 opcode = in.ConsumeIntegralInRange<VstInt32>(-1, 81);
     if (opcode == effClose) opcode = effOpen;
     if (opcode == effProcessEvents) return sendEvents(e, in);
+    // Resume allocates and clears four seconds of delay per channel.
+    if (opcode == effMainsChanged && resumesLeft-- <= 0) return;
     const VstInt32 index = pickIndex(in);
     VstIntPtr value = in.ConsumeBool() ? in.ConsumeIntegralInRange<VstIntPtr>(-2, 40) : in.ConsumeIntegral<VstIntPtr>();
-    const float opt = in.ConsumeBool() ? in.PickValueInArray(kRates) : anyFloat(in);
+    const float opt = in.ConsumeBool() ? in.PickValueInArray(kRates) : opcode == effSetSampleRate ? hostileRate(in) : anyFloat(in);
     alignas(16) char record[4096] = {};
     void* slot = nullptr;
     std::string text;
@@ -179,6 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeUserData(in);
     timeInfo = VstTimeInfo{};
     timeAvailable = true;
+    framesLeft = kFramesPerInput;
+    resumesLeft = kResumesPerInput;
 
     Kelto* effect = new Kelto(fuzzHost);
     AEffect* e = effect->getAeffect();
@@ -198,9 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 5:
         case 6: process(e, in); break;
         case 7: {
-            const float rate = in.ConsumeBool() ? in.PickValueInArray(kRates) : anyFloat(in);
+            const float rate = in.ConsumeBool() ? in.PickValueInArray(kRates) : hostileRate(in);
             e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, rate);
-            e->dispatcher(e, effMainsChanged, 0, in.ConsumeBool() ? 1 : 0, nullptr, 0.0f);
+            if (resumesLeft-- > 0) e->dispatcher(e, effMainsChanged, 0, in.ConsumeBool() ? 1 : 0, nullptr, 0.0f);
             break;
         }
         case 8:

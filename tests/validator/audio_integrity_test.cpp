@@ -160,16 +160,24 @@ long subnormalSamples(const Stereo& s) {
 
 }  // namespace
 
+// Instrumented builds run several times slower and unevenly; their timings say nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kTimingsMeaningful = false;
+#else
+constexpr bool kTimingsMeaningful = true;
+#endif
+
 // Filter and feedback memories that decay towards zero must not pass through the subnormal range,
 // where x86 processors take many times longer per operation. With feedback on, the whole loop (the
 // notch stages and both allpass chains of each channel) decays at the pace of its slowest pole, so
 // without protection all of its state becomes subnormal together, some twenty seconds into the
-// silence at 44.1 kHz. The silence is timed in windows and its slowest window compared with a
-// window of the signal itself: the one timing comparison of the suite, in one process, the best of
-// several trials per window, with a generous bound.
+// silence at 44.1 kHz. The silence is timed in windows; the slowest run of eight windows is
+// compared with eight times a window of the signal itself. This is the one timing comparison of
+// the suite: in one process, the best of several trials per window, a generous bound, and a run
+// of windows so that a single preemption on a loaded machine cannot decide it.
 TEST(Denormals, LongSilenceAfterLoudInputIsNotSlowerThanTheSignal) {
-    constexpr size_t kWindow = 8192, kWindows = 128;  // 24 s of silence
-    constexpr int kTrials = 3;
+    constexpr size_t kWindow = 8192, kWindows = 128, kRun = 8;  // 24 s of silence
+    const int trials = kTimingsMeaningful ? 5 : 1;
     const Stereo loud = noise(kWindow, 41, 1.0f);
     const Stereo silence(kWindow);
     struct Loop {
@@ -179,7 +187,7 @@ TEST(Denormals, LongSilenceAfterLoudInputIsNotSlowerThanTheSignal) {
     for (Loop loop : {Loop{1, 1.0f, 1.0f}, Loop{26, 0.547136f, 0.285f}}) {
         double bestLoud = 1e9;
         std::vector<double> bestQuiet(kWindows, 1e9);
-        for (int trial = 0; trial < kTrials; ++trial) {
+        for (int trial = 0; trial < trials; ++trial) {
             auto fx = startedInstance(44100.0f, 512);
             ASSERT_TRUE(fx);
             apply(*fx, Setting{loop.program, 0, {512}});
@@ -196,12 +204,17 @@ TEST(Denormals, LongSilenceAfterLoudInputIsNotSlowerThanTheSignal) {
             ASSERT_TRUE(allFinite(out));
             // Processors differ in what subnormal numbers cost (some hardly anything), so the
             // decay is also checked where the host sees it: no subnormal sample leaves the effect.
-            EXPECT_EQ(subnormal, 0) << "program " << loop.program;
+            ASSERT_EQ(subnormal, 0) << "program " << loop.program;
         }
-        const auto slowest = std::max_element(bestQuiet.begin(), bestQuiet.end());
-        RecordProperty("program" + std::to_string(loop.program) + "Ratio", std::to_string(*slowest / bestLoud));
-        RecordProperty("program" + std::to_string(loop.program) + "Window", std::to_string(slowest - bestQuiet.begin()));
-        EXPECT_LT(*slowest, 3.0 * bestLoud)
-            << "program " << loop.program << ": signal " << bestLoud << " s, slowest silence " << *slowest << " s";
+        if (!kTimingsMeaningful) continue;
+        double slowestRun = 0.0, run = 0.0;
+        for (size_t w = 0; w < kWindows; ++w) {
+            run += bestQuiet[w] - (w >= kRun ? bestQuiet[w - kRun] : 0.0);
+            if (w + 1 >= kRun) slowestRun = std::max(slowestRun, run);
+        }
+        const double ratio = slowestRun / (kRun * bestLoud);
+        RecordProperty("program" + std::to_string(loop.program) + "Ratio", std::to_string(ratio));
+        EXPECT_LT(ratio, 3.0) << "program " << loop.program << ": signal " << bestLoud << " s per window, slowest "
+                              << kRun << " windows of silence " << slowestRun << " s";
     }
 }

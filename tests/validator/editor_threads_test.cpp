@@ -1,0 +1,74 @@
+// The editor open in an X server and idling on the user-interface thread while the audio thread
+// processes and MIDI arrives, and a third thread sets parameters and changes programs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <thread>
+
+#include "tests/validator/ValidatorSupport.h"
+
+// Last: Xlib defines macros (None, Bool, Status) that the test framework's headers also use.
+#include <X11/Xlib.h>
+
+// cairo's toy font faces hand their patterns to fontconfig, which keeps them for the life of the
+// process without a pointer LeakSanitizer can follow.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+using namespace validator;
+
+TEST(Threads, EditorIdlesWhileAudioRunsAndParametersChange) {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) GTEST_SKIP() << "no X display";
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) GTEST_SKIP() << "cannot open the X display " << name;
+    // Never mapped: the window tests of the editor read pixels from the same screen.
+    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 552, 372, 0, 0, 0);
+    XSync(display, False);
+
+    auto fx = startedInstance(44100.0f, 128);
+    ASSERT_TRUE(fx);
+    ASSERT_EQ(fx->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        const Stereo in = noise(128, 3, 0.5f);
+        Stereo out(128);
+        float* inputs[2] = {const_cast<float*>(in.left.data()), const_cast<float*>(in.right.data())};
+        float* outputs[2] = {out.left.data(), out.right.data()};
+        for (uint32_t k = 0; !done.load(std::memory_order_relaxed); ++k) {
+            fx->sendMidi(0xB0, static_cast<uint8_t>(k % 128), static_cast<uint8_t>(k % 128));
+            fx->process(inputs, outputs, 128);
+            EXPECT_TRUE(allFinite(out));
+        }
+    });
+    std::thread setter([&] {
+        for (uint32_t k = 0; !done.load(std::memory_order_relaxed); ++k) {
+            if (k % 97 == 0)
+                fx->setProgram(static_cast<VstInt32>(k % 32));
+            else
+                fx->setParameter(static_cast<VstInt32>(k % 23), static_cast<float>(k % 101) / 100.0f);
+        }
+    });
+    // The user-interface thread: idle calls as a host's timer makes them, a close and reopen between.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+        fx->dispatch(effEditIdle);
+        if (round % 200 == 199) {
+            fx->dispatch(effEditClose);
+            ASSERT_EQ(fx->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    done = true;
+    audio.join();
+    setter.join();
+    fx->dispatch(effEditClose);
+    fx->close();
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}
