@@ -1,16 +1,18 @@
 // Render speed through the built module, as kelto-render drives it: a 60-second stereo file per
 // factory program, in memory and from file to file, and the tool's own file reading and writing.
 //
-// The counter x_realtime is seconds of audio rendered per second of wall time. The tool's overhead
-// is BM_FileCopy's time over BM_RenderInMemory's: reading, deinterleaving, interleaving and
-// writing the same file without the module, against the module's work.
+// The counter x_realtime is seconds of audio rendered per second of wall time. BM_FileCopy is the
+// tool's own work: reading, deinterleaving, interleaving and writing the same file without the
+// module. The tool does it on a helper thread while the module renders, so what it adds to a render
+// is BM_RenderFile's time over BM_RenderInMemory's.
 //
-// Measured on a 15-core AMD EPYC at 2.45 GHz shared with other builds (load 26-35), fastest of 5
-// runs, 512-frame blocks, 44.1 kHz: programs without notches render at 340-445x real time
-// (134-178 ms per minute), the notch programs (8-11, 14, 15, 19, 23, 26) at 146-160x (374-411 ms).
-// BM_FileCopy takes 27 ms per minute, 7-19 % of the render's CPU time; it runs on the helper thread
-// beside the render, and BM_RenderFile came out 4-24 % slower than BM_RenderInMemory on the busy
-// machine, where the helper thread has to wait for a core.
+// Measured on a 15-core AMD EPYC at 2.45 GHz shared with other builds (load 27-32), fastest of 5
+// runs, 512-frame blocks, 44.1 kHz, per minute of audio: programs without feedback 59-81 ms
+// (740-1010x real time), with feedback 106-153 ms (390-570x), with notches (8-11, 14, 15, 19, 23,
+// 26) 285-378 ms (160-210x). BM_FileCopy takes 29 ms, which runs on the helper thread beside the
+// render: BM_RenderFile came out within -10 % to +19 % of BM_RenderInMemory (80 against 81 ms,
+// 127 against 133, 332 against 368, 140 against 118), the spread being the busy machine's.
+
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <unistd.h>
