@@ -136,8 +136,8 @@ TEST(RenderErrorsKeepOutput, SuccessfulRenderReplacesOutput) {
     EXPECT_EQ(dir.entries(), expected);
     // The output gets the permissions of any new file, not those of a private temporary one.
     { std::ofstream(dir / "fresh") << "x"; }
-    struct stat rendered {
-    }, fresh{};
+    struct stat rendered = {};
+    struct stat fresh = {};
     ASSERT_EQ(stat((dir / "out.wav").c_str(), &rendered), 0);
     ASSERT_EQ(stat((dir / "fresh").c_str(), &fresh), 0);
     EXPECT_EQ(rendered.st_mode & 0777, fresh.st_mode & 0777);

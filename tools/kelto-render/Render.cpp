@@ -43,9 +43,10 @@ size_t chunkFrames(int block) {
     return b * std::max<size_t>(1, 16384 / b);
 }
 
-// Feeds `frames` frames in host blocks of `setup.block`. Like a DAW, the host states each block's
-// song position from its first frame's sample position rather than by summing block lengths, so
-// the position the module reads does not depend on how the signal was cut into blocks.
+// Feeds `frames` frames in host blocks of `setup.block`; this job's thread is the instance's audio
+// thread, on which the module also calls back for the time information. Like a DAW, the host
+// states each block's song position from its first frame's sample position rather than by summing
+// block lengths, so the position the module reads does not depend on how the signal was cut.
 void processHostBlocks(host::HostedEffect& fx, const RenderSetup& setup, int rate, size_t firstFrame, float* inL,
                        float* inR, float* outL, float* outR, size_t frames) {
     host::Transport& t = fx.transport();
@@ -101,6 +102,8 @@ VstInt32 findParameter(host::HostedEffect& fx, const std::string& name, std::str
     return -1;
 }
 
+// On the job's thread, which is then the instance's user-interface thread as well as its audio thread:
+// the calls never overlap.
 void startEffect(host::HostedEffect& fx, const RenderSetup& setup, float sampleRate) {
     fx.dispatch(effOpen);
     fx.setSampleRate(sampleRate);
@@ -127,8 +130,8 @@ bool plannedFrames(const std::string& input, double tailSeconds, size_t& frames,
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {
-    }, sb{};
+    struct stat sa = {};
+    struct stat sb = {};
     if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
