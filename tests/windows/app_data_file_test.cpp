@@ -167,3 +167,76 @@ TEST(AppDataFile, FileInTheFoldersPlaceLeavesEverythingUnbound) {
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.dataFolder()));
     std::filesystem::remove(folder.dataFolder());
 }
+
+// The application-data folder as the shell reads it for this user, replaced for one test and
+// put back afterwards: the only way to give the DLL a folder of a chosen length.
+class ShellAppDataFolder {
+public:
+    explicit ShellAppDataFolder(const std::string& path) {
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key_) != ERROR_SUCCESS) {
+            ADD_FAILURE() << "cannot open the shell folder key";
+            key_ = nullptr;
+            return;
+        }
+        char old[1024] = {};
+        DWORD size = sizeof old - 1;
+        had_ = RegQueryValueExA(key_, "AppData", nullptr, &type_, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS;
+        old_.assign(old, had_ ? size : 0);
+        EXPECT_EQ(RegSetValueExA(key_, "AppData", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                                 static_cast<DWORD>(path.size() + 1)),
+                  ERROR_SUCCESS);
+    }
+    ~ShellAppDataFolder() {
+        if (!key_) return;
+        if (had_)
+            RegSetValueExA(key_, "AppData", 0, type_, reinterpret_cast<const BYTE*>(old_.data()),
+                           static_cast<DWORD>(old_.size()));
+        else
+            RegDeleteValueA(key_, "AppData");
+        RegCloseKey(key_);
+    }
+
+private:
+    static constexpr const char* kKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    HKEY key_ = nullptr;
+    DWORD type_ = REG_EXPAND_SZ;
+    bool had_ = false;
+    std::string old_;
+};
+
+// The file's whole path, "\Kelto\Kelto.dat" included, against MAX_PATH (260 with the terminator):
+// 259 characters are read and written, 260 are neither.
+class AppDataPathLength : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(AppDataPathLength, OnlyPathsThatFitInMaxPathAreUsed) {
+    const size_t length = GetParam();
+    ConfigFolder cleanup;  // removes %APPDATA%\Kelto around the test
+    const std::string suffix = "\\Kelto\\Kelto.dat";
+    std::string base = cleanup.config() + "\\long-";
+    ASSERT_LT(base.size() + suffix.size(), length);
+    base.append(length - suffix.size() - base.size(), 'a');
+    const std::string file = base + suffix;
+    ASSERT_EQ(file.size(), length);
+
+    std::error_code ignored;
+    std::filesystem::create_directories(base + "\\Kelto");
+    const Bytes original = fileBytes(countingBlock(), mapWith({{7, kBindMix}}));
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(original.data()), static_cast<std::streamsize>(original.size()));
+    }
+    {
+        ShellAppDataFolder shell(base);
+        auto fx = newInstance();
+        ASSERT_TRUE(fx);
+        const bool fits = length < MAX_PATH;
+        EXPECT_EQ(boundControllers(*fx), fits ? std::vector<int>{7} : std::vector<int>{});
+        // Learned nothing: a written file holds exactly what was read, an unwritten one is untouched.
+        fx->close();
+    }
+    EXPECT_EQ(ConfigFolder::readBytes(file), original);
+    EXPECT_EQ(namesIn(base + "\\Kelto"), std::vector<std::string>{"Kelto.dat"});
+    std::filesystem::remove_all(base, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, AppDataPathLength, ::testing::Values(200, 259, 260));
