@@ -19,17 +19,23 @@ constexpr uint32_t kControlMask = 0xFF;
 // FEEDBACK x 0.7 at most, with a margin for the rounding of a ramp that ends at 0.7.
 constexpr double kFeedbackInRange = 0.75;
 
+// The step of one ramp towards its target. A target that is not a number (NaN or an infinity from
+// the host) is not taken up: the ramp holds where it stands, because once the running value were
+// NaN no later target could bring it back and the output would stay NaN until the next resume.
+inline double rampStep(double target, double current) {
+    return std::isfinite(target) ? (target - current) * kRampScale : 0.0;
+}
+
 // Takes up the targets, asks for the host's time and retunes what depends on it (audio thread).
 void controlUpdate(EngineState& e, const EngineLinks& links, double phaseFactor) {
     const ParamState& p = *links.params;
     constexpr auto relaxed = std::memory_order_relaxed;
-    e.shiftStep = (p.shiftTarget.load(relaxed) - e.shiftSmoothed) * kRampScale;
-    e.invertStep = (p.invertTarget.load(relaxed) - e.invertSmoothed) * kRampScale;
-    e.mixStep = (static_cast<double>(p.paramValues[kMix].load(relaxed)) - e.mixSmoothed) * kRampScale;
-    e.feedbackStep = (p.feedbackTarget.load(relaxed) - e.feedbackSmoothed) * kRampScale;
-    e.crossfeedStep =
-        (static_cast<double>(p.paramValues[kDelayCrossfade].load(relaxed)) - e.crossfeedSmoothed) * kRampScale;
-    e.delayMixStep = (static_cast<double>(p.paramValues[kDelayMix].load(relaxed)) - e.delayMixSmoothed) * kRampScale;
+    e.shiftStep = rampStep(p.shiftTarget.load(relaxed), e.shiftSmoothed);
+    e.invertStep = rampStep(p.invertTarget.load(relaxed), e.invertSmoothed);
+    e.mixStep = rampStep(static_cast<double>(p.paramValues[kMix].load(relaxed)), e.mixSmoothed);
+    e.feedbackStep = rampStep(p.feedbackTarget.load(relaxed), e.feedbackSmoothed);
+    e.crossfeedStep = rampStep(static_cast<double>(p.paramValues[kDelayCrossfade].load(relaxed)), e.crossfeedSmoothed);
+    e.delayMixStep = rampStep(static_cast<double>(p.paramValues[kDelayMix].load(relaxed)), e.delayMixSmoothed);
 
     TransportInfo info;
     if (links.queryTransport) links.queryTransport(links.transportContext, info);
