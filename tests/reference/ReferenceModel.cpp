@@ -221,12 +221,16 @@ float Model::unitSine(uint32_t x) const {
 }
 
 void Model::controlUpdate(const HostTime& time) {
-    shiftStep = (shiftTarget - shiftSmoothed) * 0.00390625;
-    invertStep = (invertTarget - invertSmoothed) * 0.00390625;
-    mixStep = (static_cast<double>(params[1]) - mixSmoothed) * 0.00390625;
-    feedbackStep = (feedbackTarget - feedbackSmoothed) * 0.00390625;
-    crossfeedStep = (static_cast<double>(params[22]) - crossfeedSmoothed) * 0.00390625;
-    delayMixStep = (static_cast<double>(params[21]) - delayMixSmoothed) * 0.00390625;
+    // A target that is not a number leaves its ramp standing.
+    auto step = [](double target, double current) {
+        return std::isfinite(target) ? (target - current) * 0.00390625 : 0.0;
+    };
+    shiftStep = step(shiftTarget, shiftSmoothed);
+    invertStep = step(invertTarget, invertSmoothed);
+    mixStep = step(static_cast<double>(params[1]), mixSmoothed);
+    feedbackStep = step(feedbackTarget, feedbackSmoothed);
+    crossfeedStep = step(static_cast<double>(params[22]), crossfeedSmoothed);
+    delayMixStep = step(static_cast<double>(params[21]), delayMixSmoothed);
     const int32_t flags = time.available ? time.flags : 0;
     if (flags & 0x400) {
         const double beatsPerSecond = time.tempo * 0.0166666666666666;
@@ -245,7 +249,8 @@ void Model::controlUpdate(const HostTime& time) {
         for (auto& l : lfos) {
             if (l.sync != 1) continue;
             const double x = l.syncRate * time.ppqPos;
-            const double whole = static_cast<double>(static_cast<int32_t>(x));
+            // trunc32 where it is defined; beyond the int32 range the whole part in double.
+            const double whole = std::fabs(x) < 2147483648.0 ? static_cast<double>(static_cast<int32_t>(x)) : std::trunc(x);
             l.phase = wrapToUint32((x - whole) * 4294967296.0);
         }
     }

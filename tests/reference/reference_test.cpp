@@ -492,6 +492,27 @@ std::vector<Case> handPickedCases() {
         d.events = {{1000, kNewSampleRate, 48000.0f}, {3000, kDelayTimeL, 0.3f}};
         cases.push_back(d);
     }
+    // NaN and infinities set on controls while audio runs, then finite values again.
+    for (int32_t block : {1, 16, 512}) {
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        const float inf = std::numeric_limits<float>::infinity();
+        Case c = handPicked("bad_values_while_running_block" + std::to_string(block),
+                            {{kFreq, 0.7f}, {kFeedback, 0.6f}, {kDelayMix, 0.4f}, {kMix, 0.9f}, {kLfo1Amount, 0.5f},
+                             {kLfo1Wave, 0.3f}, {kNotches, 0.2f}},
+                            Clock::Tempo120, block, 4800);
+        // The controls whose reading of such a value involves no conversion to an integer.
+        const int32_t indexes[] = {kFreq,  kMix,    kFeedback, kLfo1Phase, kLfo1Sync, kLfo2Phase, kLfo2Sync,
+                                   kRange, kRInvert, kLrLock, kDelayMix,  kDelayCrossfade};
+        int k = 0;
+        for (int32_t index : indexes) {
+            c.events.push_back({300 + 60 * k, index, k % 2 ? nan : (k % 4 == 0 ? inf : -inf)});
+            c.events.push_back({1500 + 120 * k, index, c.values[index]});
+            ++k;
+        }
+        c.events.push_back({3800, kMix, -inf});
+        c.events.push_back({3800, kFreq, nan});
+        cases.push_back(c);
+    }
     // Silent input: the output is the alternating offset passed through the loop, far below audibility
     // but exactly defined.
     for (int32_t block : kBlockSizes) {
