@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kBlockSizes[] = {1, 13, 16, 512, 4096};
 
 // The host transports a case can run under.
-enum class Clock { Absent, Tempo120, Tempo97, TempoOnly, NegativePosition, NoFlags, Tempo20, Tempo67 };
+enum class Clock { Absent, Tempo120, Tempo97, TempoOnly, NegativePosition, NoFlags, Tempo20, Tempo67, ZeroTempo, NegativeTempo, NaNTempo, HugePosition };
 
 struct TransportSetup {
     bool available, tempoValid, ppqValid;
@@ -36,6 +36,10 @@ TransportSetup transportOf(Clock clock) {
     case Clock::NoFlags: return {true, false, false, 120.0, 2.0};
     case Clock::Tempo20: return {true, true, true, 20.0, 0.0};
     case Clock::Tempo67: return {true, true, true, 67.2, 0.0};
+    case Clock::ZeroTempo: return {true, true, true, 0.0, 5.25};
+    case Clock::NegativeTempo: return {true, true, true, -90.0, 3.0};
+    case Clock::NaNTempo: return {true, true, true, std::numeric_limits<double>::quiet_NaN(), 1.0};
+    case Clock::HugePosition: return {true, true, true, 120.0, 3.0e12};
     }
     return {false, false, false, 0.0, 0.0};
 }
@@ -50,6 +54,10 @@ const char* clockName(Clock clock) {
     case Clock::NoFlags: return "NoFlags";
     case Clock::Tempo20: return "T20";
     case Clock::Tempo67: return "T67_2";
+    case Clock::ZeroTempo: return "ZeroTempo";
+    case Clock::NegativeTempo: return "NegativeTempo";
+    case Clock::NaNTempo: return "NaNTempo";
+    case Clock::HugePosition: return "HugePpq";
     }
     return "";
 }
@@ -58,6 +66,8 @@ const char* clockName(Clock clock) {
 constexpr int32_t kSuspendResume = -1;
 constexpr int32_t kNewSampleRate = -2;  // setSampleRate(value) without a resume
 constexpr int32_t kNewTempo = -3;       // the host's tempo becomes value
+constexpr int32_t kSelectProgram = -4;  // setProgram(value)
+constexpr int32_t kSuspendOnly = -5;    // suspend, and processing goes on without a resume
 
 // A host call made between two blocks, at the first block boundary at or after `frame`.
 struct Event {
@@ -79,6 +89,7 @@ struct Case {
     bool inPlace = false;
     bool nonFinite = false;  // NaN and infinities sprinkled into the input
     bool silent = false;     // all-zero input: only the alternating offset moves the loop
+    bool setBeforeResume = false;
     std::vector<Event> events;
 };
 
@@ -116,6 +127,7 @@ void makeSignal(const Case& c, std::vector<float>& left, std::vector<float>& rig
 struct Rendered {
     std::vector<float> left, right;
     float values[kNumParams] = {};  // the parameters the case ran with, as the module reports them
+    std::vector<std::vector<float>> selected;  // the values of each program selected while running
 };
 
 // The case through the built module, driven by our host.
@@ -131,10 +143,11 @@ Rendered renderModule(const Case& c, const std::vector<float>& inL, const std::v
     const TransportSetup ts = transportOf(c.clock);
     fx->setSampleRate(c.sampleRate);
     fx->setBlockSize(c.blockSize);
-    fx->resume();
+    if (!c.setBeforeResume) fx->resume();
     if (c.program >= 0) fx->setProgram(c.program);
     else
         for (int32_t i = 0; i < kNumParams; ++i) fx->setParameter(i, c.values[i]);
+    if (c.setBeforeResume) fx->resume();
     for (int32_t i = 0; i < kNumParams; ++i) out.values[i] = fx->getParameter(i);
     host::Transport& tr = fx->transport();
     tr.available = ts.available;
@@ -156,6 +169,13 @@ Rendered renderModule(const Case& c, const std::vector<float>& inL, const std::v
                 fx->setSampleRate(e.value);
             } else if (e.index == kNewTempo) {
                 tr.tempo = e.value;
+            } else if (e.index == kSelectProgram) {
+                fx->setProgram(static_cast<VstInt32>(e.value));
+                std::vector<float> v(kNumParams);
+                for (int32_t i = 0; i < kNumParams; ++i) v[static_cast<size_t>(i)] = fx->getParameter(i);
+                out.selected.push_back(v);
+            } else if (e.index == kSuspendOnly) {
+                fx->suspend();
             } else {
                 fx->setParameter(e.index, e.value);
             }
@@ -178,15 +198,18 @@ Rendered renderModule(const Case& c, const std::vector<float>& inL, const std::v
 // A factory program's values are the parameter code's business: the model takes them as the module
 // reports them after selecting the program (`programValues`).
 Rendered renderModel(const Case& c, const std::vector<float>& inL, const std::vector<float>& inR,
-                     const float* programValues) {
+                     const Rendered& module) {
+    const float* programValues = module.values;
+    size_t selected = 0;
     Rendered out;
     out.left.assign(inL.size(), 0.0f);
     out.right.assign(inR.size(), 0.0f);
     reference::Model m(c.seed);
     const TransportSetup ts = transportOf(c.clock);
     m.setSampleRate(c.sampleRate);
-    m.resume();
+    if (!c.setBeforeResume) m.resume();
     for (int32_t i = 0; i < kNumParams; ++i) m.setParameter(i, c.program >= 0 ? programValues[i] : c.values[i]);
+    if (c.setBeforeResume) m.resume();
     double ppq = ts.ppq;
     double tempo = ts.tempo;
     double rate = static_cast<double>(c.sampleRate);
@@ -202,6 +225,14 @@ Rendered renderModel(const Case& c, const std::vector<float>& inL, const std::ve
                 rate = static_cast<double>(e.value);
             } else if (e.index == kNewTempo) {
                 tempo = e.value;
+            } else if (e.index == kSelectProgram) {
+                // Program loading sets every parameter in index order.
+                if (selected < module.selected.size())
+                    for (int32_t i = 0; i < kNumParams; ++i)
+                        m.setParameter(i, module.selected[selected][static_cast<size_t>(i)]);
+                ++selected;
+            } else if (e.index == kSuspendOnly) {
+                m.suspend();
             } else {
                 m.setParameter(e.index, e.value);
             }
@@ -249,7 +280,7 @@ TEST_P(AgreesWithModel, EveryOutputSampleBitForBit) {
     std::vector<float> inL, inR;
     makeSignal(c, inL, inR);
     const Rendered module = renderModule(c, inL, inR);
-    const Rendered model = renderModel(c, inL, inR, module.values);
+    const Rendered model = renderModel(c, inL, inR, module);
     expectSameBits(c, module, model);
     // A case that leaves the output equal to the input would not test the wet path.
     if ((c.values[kMix] > 0.0f || c.program >= 0) && !c.silent) {
@@ -511,6 +542,34 @@ std::vector<Case> handPickedCases() {
         }
         c.events.push_back({3800, kMix, -inf});
         c.events.push_back({3800, kFreq, nan});
+        cases.push_back(c);
+    }
+    // Programs selected while running, a suspend without a resume, settings made before the first
+    // resume at another rate.
+    for (int32_t block : {1, 13, 512}) {
+        Case c = handPicked("programs_while_running_block" + std::to_string(block), {{kFreq, 0.4f}},
+                            Clock::Tempo97, block, 4800);
+        c.program = 5;
+        c.events = {{700, kSelectProgram, 7.0f}, {1900, kSelectProgram, 12.0f}, {2600, kSuspendOnly, 0.0f},
+                    {3300, kSelectProgram, 30.0f}, {4000, kSuspendResume, 0.0f}};
+        cases.push_back(c);
+    }
+    {
+        Case c = handPicked("set_before_resume", {{kFreq, 0.35f}, {kLfo1Sync, 0.0f}, {kLfo1Rate, 0.8f},
+                                                  {kLfo1Amount, 0.6f}, {kLfo2Amount, 0.8f}, {kLfo2Wave, 0.5f},
+                                                  {kFeedback, 0.4f}},
+                            Clock::Absent, 64, 4800);
+        c.sampleRate = 48000.0f;
+        c.setBeforeResume = true;
+        cases.push_back(c);
+    }
+    // Host times no host should report: zero, negative and NaN tempos, a far song position.
+    for (Clock clock : {Clock::ZeroTempo, Clock::NegativeTempo, Clock::NaNTempo, Clock::HugePosition}) {
+        Case c = handPicked(std::string("odd_time_") + clockName(clock),
+                            {{kFreq, 0.6f}, {kFeedback, 0.7f}, {kDelayMix, 0.6f}, {kLfo1Amount, 1.0f},
+                             {kLfo1Rate, 1.0f}, {kLfo2Amount, 0.7f}, {kLfo2Wave, 20.0f / 31.0f}, {kLfo2Rate, 0.7f},
+                             {kDelayTimeL, 2.0f / 23.0f}},
+                            clock, 16, 4800);
         cases.push_back(c);
     }
     // Silent input: the output is the alternating offset passed through the loop, far below audibility
