@@ -1,6 +1,7 @@
 // The second model of Kelto's signal path, step by step in the order the effect performs them.
 #include "tests/reference/ReferenceModel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace reference {
@@ -588,6 +589,19 @@ void Model::process(const float* inLeft, const float* inRight, float* outLeft, f
             writeIndex += 1;
         }
         denormalOffset = -denormalOffset;
+        // A loop driven past the double range (a loop gain far above 1) starts again from silence
+        // rather than keeping NaN in its filters and rings.
+        if (!std::isfinite(shifted[0]) || !std::isfinite(shifted[1]) || !std::isfinite(delayOut[0]) ||
+            !std::isfinite(delayOut[1])) {
+            for (auto& b : delayBuffer) std::fill(b.begin(), b.end(), 0.0);
+            for (int ch = 0; ch < 2; ++ch) {
+                for (int path = 0; path < 2; ++path)
+                    for (int st = 0; st < 6; ++st) hilbertX1[ch][path][st] = hilbertY1[ch][path][st] = 0.0;
+                for (int st = 0; st < 33; ++st) notchX1[ch][st] = notchY1[ch][st] = 0.0;
+            }
+            delayOut[0] = delayOut[1] = 0.0;
+            shifted[0] = shifted[1] = 0.0;
+        }
     }
 }
 

@@ -572,6 +572,14 @@ std::vector<Case> handPickedCases() {
                             clock, 16, 4800);
         cases.push_back(c);
     }
+    // A loop gain far above 1 drives the loop past the double range; then the gain returns to 0.
+    for (int32_t block : {1, 16, 512}) {
+        Case c = handPicked("runaway_loop_block" + std::to_string(block),
+                            {{kFreq, 0.6f}, {kFeedback, 1.0e6f}, {kNotches, 0.3f}, {kDelayMix, 0.5f}},
+                            Clock::Tempo120, block, block == 1 ? 3000 : 9000);
+        c.events = {{block == 1 ? 700 : 2000, kFeedback, 0.0f}, {block == 1 ? 1500 : 4500, kNotches, 0.0f}};
+        cases.push_back(c);
+    }
     // Silent input: the output is the alternating offset passed through the loop, far below audibility
     // but exactly defined.
     for (int32_t block : kBlockSizes) {
