@@ -1,4 +1,4 @@
-// Test helper: a private configuration folder for one test (XDG_CONFIG_HOME; on Windows the application-data folder), and the data file in it.
+// Test helper: a private configuration folder for one test (XDG_CONFIG_HOME; on Windows %APPDATA%) and its data file.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 // The entry point, the host callback and the instance's life from entry to effClose.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
 
 #include "tests/support/ModuleFixture.h"
 
@@ -21,6 +23,8 @@ TEST(Lifecycle, EntryAskedTheHostVersionFirst) {
     EXPECT_EQ(calls.front().opcode, audioMasterVersion);
 }
 
+// Windows looks the names up with GetProcAddress: tests/windows/module_file_test.cpp.
+#ifndef _WIN32
 TEST(Lifecycle, BothEntryNamesCreateAnEffect) {
     void* handle = dlopen(KELTO_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr);
@@ -37,6 +41,7 @@ TEST(Lifecycle, BothEntryNamesCreateAnEffect) {
     }
     dlclose(handle);
 }
+#endif
 
 // Under AddressSanitizer a missing delete shows up as a leak report at exit.
 TEST(Lifecycle, CloseDestroysTheInstance) {

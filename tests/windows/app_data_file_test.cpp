@@ -1,4 +1,4 @@
-// The per-user data file in Windows' application-data folder, through the built DLL: read at creation, written atomically at destruction.
+// The user data file in the application-data folder, through the built DLL: read at creation, replaced at destruction.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
@@ -45,7 +45,8 @@ std::vector<int> boundControllers(host::HostedEffect& fx) {
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code ignored;
-    for (auto& entry : std::filesystem::directory_iterator(folder, ignored)) names.push_back(entry.path().filename().string());
+    for (auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        names.push_back(entry.path().filename().string());
     return names;
 }
 

@@ -1,4 +1,4 @@
-// The oscillator tables hold the correctly rounded sine and cosine on every platform, so Linux and Windows modules sound alike to the bit.
+// The oscillator tables hold the correctly rounded sine and cosine, so Linux and Windows modules agree to the bit.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,4 +1,4 @@
-// kelto-raw: renders a fixed set of cases through a module into raw interleaved float32 files, the same on every platform.
+// kelto-raw: renders a fixed set of cases through a module into raw interleaved float32 files, on any platform.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         fx->close();
 
         char name[64];
-        std::snprintf(name, sizeof name, "/p%02d_b%04d_r%d.f32", c.program, c.blockSize, static_cast<int>(c.sampleRate));
+        std::snprintf(name, sizeof name, "/p%02d_b%04d_r%d.f32", c.program, c.blockSize,
+                      static_cast<int>(c.sampleRate));
         if (!writeInterleaved(folder + name, outLeft, outRight)) {
             std::fprintf(stderr, "kelto-raw: cannot write %s%s\n", folder.c_str(), name);
             return 1;
