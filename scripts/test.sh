@@ -57,7 +57,8 @@ found=$(mktemp -d)
 echo "== Windows cross build (mingw-w64) and its tests under wine"
 # A wine prefix of our own for this run; its application-data folder holds the DLL's user data file.
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-export WINEPREFIX=$(mktemp -d) WINEDEBUG=-all WINEARCH=win64
+# No prompt for the .NET and HTML engines that wine would offer to download.
+export WINEPREFIX=$(mktemp -d) WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
 # Replaces the X server's trap, so it stops that server too.
 trap '"$(dirname "$wine")/wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; [ -z "${xvfb_pid:-}" ] || kill $xvfb_pid 2>/dev/null || true' EXIT
 "$wine" wineboot -i >/dev/null 2>&1
