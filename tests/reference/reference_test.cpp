@@ -111,6 +111,8 @@ void makeSignal(const Case& c, std::vector<float>& left, std::vector<float>& rig
         if ((i >= 1500 && i < 1700) || c.silent) l = r = 0.0;  // lets the envelope follower fall
         left[static_cast<size_t>(i)] = static_cast<float>(l);
         right[static_cast<size_t>(i)] = static_cast<float>(r);
+        // The right channel's silence is a negative zero, whose sign the dry path must keep.
+        if (r == 0.0) right[static_cast<size_t>(i)] = -0.0f;
     }
     if (c.nonFinite) {
         const float nan = std::numeric_limits<float>::quiet_NaN();
