@@ -63,6 +63,9 @@ bool KeltoEditor::open(void* ptr) {
 
     setKnobMode(kLinearMode);
     windowOpen.store(true, std::memory_order_seq_cst);
+    // A set on another thread while the controls were being made found the window still closed;
+    // reading every value once more now catches it.
+    for (VstInt32 index = 0; index < kNumParams; ++index) setParameter(index, kelto->getParameter(index));
     return true;
 }
 
@@ -95,8 +98,9 @@ void KeltoEditor::createControls(CBitmap* const* pictures) {
             control = new (std::nothrow) CMovieButton(row.rect, this, row.tag, picture(row.picture));
             if (control) {
                 control->setDefaultValue(0.0f);
-                // MIDI LEARN starts off whatever the learn state.
-                control->setValue(row.tag < kNumParams ? toggleReading(row, current) : 0.0f);
+                // MIDI LEARN shows the learn state, which outlives the window: a window opened
+                // while learning shows the button lit, so one click switches learning off.
+                control->setValue(row.tag < kNumParams ? toggleReading(row, current) : (learnActive ? 1.0f : 0.0f));
             }
             break;
         case ControlKind::kDisplay: {

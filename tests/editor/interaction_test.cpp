@@ -284,6 +284,32 @@ TEST_F(Interaction, LearnBindsTheTouchedParameterWithoutAutomation) {
     EXPECT_FALSE(automation(1).empty());
 }
 
+// Learning outlives the window; a window opened while learning shows the button lit, and one
+// click then switches learning off.
+TEST_F(Interaction, ReopenedWindowShowsLearnStillOn) {
+    openEditor();
+    click(492, 324);  // MIDI LEARN on
+    fx->dispatch(effEditClose);
+    ASSERT_EQ(fx->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    settle();
+
+    const Picture background = decodePicture(128);
+    const Picture button = decodePicture(139);
+    std::string first;
+    EXPECT_EQ(countDifferences(screenshot(), 480, 312, 24, 24,
+                               {{&background, 0, 0, 0, 0, kWidth, kHeight}, {&button, 0, 24, 480, 312, 24, 24}}, &first),
+              0)
+        << "the MIDI LEARN button should show its lit frame: " << first;
+
+    fx->clearCalls();
+    drag(204, 204, 0, 20);  // still learning: no automation
+    EXPECT_TRUE(automation(1).empty());
+    click(492, 324);  // one click: learning off
+    fx->clearCalls();
+    drag(204, 204, 0, 20);
+    EXPECT_FALSE(automation(1).empty());
+}
+
 TEST_F(Interaction, WithoutLearnAControllerBindsNothing) {
     openEditor();
     drag(204, 204, 0, 20);

@@ -178,6 +178,18 @@ TEST_F(WindowLifecycle, SetsAfterCloseTouchNothing) {
     EXPECT_EQ(childCount(), 0u);
 }
 
+// The host's mouse-wheel notice goes to the editor, which does not take it; it never goes back
+// to the host as a vendor-specific request.
+TEST_F(WindowLifecycle, WheelNoticeIsAnsweredByTheEditor) {
+    openEditor();
+    fx->setVendorSpecificAnswer(77);
+    fx->clearCalls();
+    const VstInt32 stCA = static_cast<VstInt32>(fourCharCode('s', 't', 'C', 'A'));
+    const VstIntPtr whee = fourCharCode('W', 'h', 'e', 'e');
+    EXPECT_EQ(fx->dispatch(effVendorSpecific, stCA, whee, nullptr, 1.0f), 0);
+    EXPECT_TRUE(fx->calls(audioMasterVendorSpecific).empty());
+}
+
 // A host that closes the effect with its editor still open.
 TEST_F(WindowLifecycle, ClosingTheEffectWithTheWindowOpenRemovesTheWindow) {
     openEditor();
