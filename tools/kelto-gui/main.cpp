@@ -2,6 +2,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <chrono>
 #include <cstdio>
@@ -153,5 +154,9 @@ int main(int argc, char** argv) {
     effect->close();
     XDestroyWindow(display, window);
     XCloseDisplay(display);
+    // The editor's text drawing filled cairo's and fontconfig's process-wide caches; the tool
+    // empties them on its way out so leak checkers see only what was really lost.
+    cairo_debug_reset_static_data();
+    FcFini();
     return status;
 }
