@@ -21,10 +21,12 @@ class RenderInterrupt : public ::testing::TestWithParam<int> {};
 
 TEST_P(RenderInterrupt, SignalLeavesNoPartialFileAndKeepsTheOldOutput) {
     ScratchDir dir;
-    // Long enough that the render is still running when the signal comes.
-    render_test::writeSine(dir / "long.wav", 440.0, 90.0);
+    // An hour of tail keeps the render running long after the signal, however slowly this test
+    // program gets to look at the folder on a loaded machine.
+    render_test::writeSine(dir / "long.wav", 440.0, 2.0);
     { std::ofstream(dir / "out.wav") << "previous result"; }
-    pid_t pid = render_test::spawnRender({"--program", "10", dir / "long.wav", dir / "out.wav"}, dir);
+    pid_t pid =
+        render_test::spawnRender({"--program", "10", "--tail", "3600", dir / "long.wav", dir / "out.wav"}, dir);
     ASSERT_GT(pid, 0);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!hasPartialFile(dir) && std::chrono::steady_clock::now() < deadline)
