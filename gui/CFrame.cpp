@@ -14,12 +14,36 @@
 
 namespace {
 
-// Errors of the one request checked below (a parent window that does not exist) are caught here
-// instead of ending the process through Xlib's default handler.
+// Errors of the few requests that may fail through no fault of ours (a parent window that does not
+// exist, a window the host destroyed with its parent) are caught here instead of ending the
+// process through Xlib's default handler. The handler is process-wide: it is set only around
+// those requests, and errors of other connections go on to the handler that was there before.
+Display* trappedDisplay = nullptr;
+XErrorHandler previousHandler = nullptr;
 bool xRequestFailed = false;
-int recordXError(Display*, XErrorEvent*) {
-    xRequestFailed = true;
-    return 0;
+
+int recordXError(Display* display, XErrorEvent* error) {
+    if (display == trappedDisplay) {
+        xRequestFailed = true;
+        return 0;
+    }
+    return previousHandler ? previousHandler(display, error) : 0;
+}
+
+// Runs `requests` and waits for the server's answers with errors on `display` trapped; true when
+// none failed.
+template <typename Requests>
+bool withErrorsTrapped(Display* display, Requests requests) {
+    trappedDisplay = display;
+    xRequestFailed = false;
+    previousHandler = XSetErrorHandler(recordXError);
+    XSync(display, False);  // answers to earlier requests are trapped too
+    requests();
+    XSync(display, False);
+    XSetErrorHandler(previousHandler);
+    previousHandler = nullptr;
+    trappedDisplay = nullptr;
+    return !xRequestFailed;
 }
 
 // A busy server can refuse a connection for a moment (EAGAIN on its socket); a few tries spread
@@ -40,20 +64,14 @@ CFrame::CFrame(const CRect& area, void* parentWindow, AEffGUIEditor* owner) : CV
     display = openDisplay();
     if (!display) return;
 
-    // Xlib's error handler is process-wide; it is replaced only for the duration of this check.
-    XSync(display, False);
-    xRequestFailed = false;
-    XErrorHandler previous = XSetErrorHandler(recordXError);
-    XWindowAttributes parentAttributes;
-    Status known = XGetWindowAttributes(display, parent, &parentAttributes);
     Window created = 0;
-    if (known && !xRequestFailed) {
+    const bool madeIt = withErrorsTrapped(display, [&] {
+        XWindowAttributes parentAttributes;
+        if (!XGetWindowAttributes(display, parent, &parentAttributes)) return;
         created = XCreateSimpleWindow(display, parent, 0, 0, static_cast<unsigned>(size.width()),
                                       static_cast<unsigned>(size.height()), 0, 0, 0);
-        XSync(display, False);
-    }
-    XSetErrorHandler(previous);
-    if (!known || xRequestFailed || created == 0) {
+    });
+    if (!madeIt || created == 0) {
         XCloseDisplay(display);
         display = nullptr;
         return;
@@ -94,7 +112,8 @@ CFrame::~CFrame() {
     if (backBuffer) cairo_surface_destroy(backBuffer);
     if (display) {
         if (gc) XFreeGC(display, static_cast<GC>(gc));
-        if (window) XDestroyWindow(display, window);
+        // The host may have destroyed its parent window, and ours with it, before closing the editor.
+        if (window) withErrorsTrapped(display, [this] { XDestroyWindow(display, window); });
         XCloseDisplay(display);
     }
 }
@@ -125,9 +144,23 @@ void CFrame::setModalView(CView* view) {
 
 void CFrame::invalidate(const CRect& area) { invalid = invalid.united(area.clipped({0, 0, size.width(), size.height()})); }
 
+// Errors are trapped for the whole of it: the host may destroy its parent window (and ours with
+// it) at any moment, and drawing into a window that has just gone must not end the process.
 void CFrame::idle() {
     if (!isOpen()) return;
+    const bool fine = withErrorsTrapped(display, [this] { idleWork(); });
+    if (fine || !window) return;
+    const Window current = window;
+    const bool exists = withErrorsTrapped(display, [this, current] {
+        XWindowAttributes attributes;
+        XGetWindowAttributes(display, current, &attributes);
+    });
+    if (!exists) windowGone();
+}
+
+void CFrame::idleWork() {
     handleEvents();
+    if (!isOpen()) return;
     for (CView* view : views)
         if (view->takeRedraw()) invalidate(view->getViewSize());
     if (modalView && modalView->takeRedraw()) invalidate(modalView->getViewSize());
@@ -136,7 +169,12 @@ void CFrame::idle() {
         invalid = CRect{};
         redraw(area);
     }
-    XFlush(display);
+}
+
+void CFrame::windowGone() {
+    if (mouseView) mouseView->onMouseCancel();
+    mouseView = nullptr;
+    window = 0;
 }
 
 CView* CFrame::viewAt(int x, int y) const {
@@ -151,6 +189,10 @@ void CFrame::handleEvents() {
         XNextEvent(display, &event);
         if (event.xany.window != window) continue;
         switch (event.type) {
+        case DestroyNotify:
+            // Gone with the host's parent window: nothing more to draw into or to destroy.
+            windowGone();
+            return;
         case Expose:
             invalidate(CRect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                              event.xexpose.y + event.xexpose.height});

@@ -41,6 +41,8 @@ public:
     void draw(cairo_t* context) override;
 
 private:
+    void idleWork();
+    void windowGone();
     void handleEvents();
     void redraw(const CRect& area);
     void copyToWindow(const CRect& area);

@@ -190,6 +190,51 @@ TEST_F(WindowLifecycle, WheelNoticeIsAnsweredByTheEditor) {
     EXPECT_TRUE(fx->calls(audioMasterVendorSpecific).empty());
 }
 
+struct ParentLossCase {
+    const char* name;
+    int idlesBeforeClose;  // idle calls between the parent's destruction and effEditClose
+};
+
+class ParentLoss : public WindowLifecycle, public testing::WithParamInterface<ParentLossCase> {};
+
+// Some hosts destroy their window before they close the editor; the editor's window went with it,
+// and neither drawing nor closing may end the process.
+TEST_P(ParentLoss, HostDestroyingItsWindowFirstIsSurvived) {
+    openEditor();
+    fx->setParameter(0, 0.9f);  // something to draw at the next idle
+    XDestroyWindow(display, parent);
+    XSync(display, False);
+    parent = 0;
+    for (int i = 0; i < GetParam().idlesBeforeClose; ++i) {
+        fx->setParameter(1, static_cast<float>(i % 10) / 10.0f);
+        fx->dispatch(effEditIdle);
+    }
+    fx->dispatch(effEditClose);
+    // The editor still opens on a new parent afterwards.
+    parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, 0, 0);
+    XMapWindow(display, parent);
+    XSync(display, False);
+    EXPECT_EQ(fx->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    EXPECT_EQ(childCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ParentLoss,
+                         testing::Values(ParentLossCase{"close_at_once", 0}, ParentLossCase{"one_idle", 1},
+                                         ParentLossCase{"many_idles", 20}),
+                         [](const testing::TestParamInfo<ParentLossCase>& info) { return std::string(info.param.name); });
+
+// The server forgets a window's contents when it is hidden; exposure makes the editor draw all again.
+TEST_F(WindowLifecycle, ExposureRedrawsTheWindow) {
+    openEditor([](host::HostedEffect& effect) { effect.setParameter(0, 0.8f); });
+    const Screenshot before = screenshot();
+    XUnmapWindow(display, parent);
+    XSync(display, False);
+    XMapRaised(display, parent);
+    XSync(display, False);
+    const Screenshot after = screenshot();
+    EXPECT_EQ(after.pixels, before.pixels);
+}
+
 // A host that closes the effect with its editor still open.
 TEST_F(WindowLifecycle, ClosingTheEffectWithTheWindowOpenRemovesTheWindow) {
     openEditor();
