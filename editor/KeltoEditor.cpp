@@ -66,6 +66,9 @@ bool KeltoEditor::open(void* ptr) {
     // A set on another thread while the controls were being made found the window still closed;
     // reading every value once more now catches it.
     for (VstInt32 index = 0; index < kNumParams; ++index) setParameter(index, kelto->getParameter(index));
+    // The first picture now rather than at the host's first idle call, so the window is never
+    // shown empty.
+    idle();
     return true;
 }
 

@@ -12,6 +12,8 @@
 namespace editor_test {
 namespace {
 
+constexpr VstIntPtr kCircularModeForTest = 0;  // the interface's circular knob mode
+
 class Interaction : public EditorWindowTest {
 protected:
     // Positions of calls of one opcode (and index) in the recorded order.
@@ -65,6 +67,32 @@ INSTANTIATE_TEST_SUITE_P(Directions, KnobDrag,
                          testing::Values(DragCase{"up", 0, -40, true}, DragCase{"right", 40, 0, true},
                                          DragCase{"down", 0, 40, false}, DragCase{"left", -40, 0, false}),
                          [](const testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+struct CircularCase {
+    const char* name;
+    int dx, dy;  // the press, from the FREQ knob's centre (276, 84)
+    float expected;  // the pointer's angle from straight up, -135 to +135 degrees, as 0 to 1
+};
+
+class CircularKnob : public Interaction, public testing::WithParamInterface<CircularCase> {};
+
+// A host may ask for circular knobs; a press then sets the value of the pointer's angle.
+TEST_P(CircularKnob, PressSetsTheValueOfThePointersAngle) {
+    const CircularCase& c = GetParam();
+    openEditor([](host::HostedEffect& effect) { effect.setParameter(0, 0.1f); });
+    ASSERT_EQ(fx->dispatch(effSetEditKnobMode, 0, kCircularModeForTest), 1);
+    movePointer(276 + c.dx, 84 + c.dy);
+    press();
+    EXPECT_NEAR(fx->getParameter(0), c.expected, 0.002f);
+    release();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Angles, CircularKnob,
+    testing::Values(CircularCase{"straight_up", 0, -30, 0.5f}, CircularCase{"right", 30, 0, (90.0f + 135.0f) / 270.0f},
+                    CircularCase{"left", -30, 0, (135.0f - 90.0f) / 270.0f},
+                    CircularCase{"up_right", 20, -20, (45.0f + 135.0f) / 270.0f}),
+    [](const testing::TestParamInfo<CircularCase>& info) { return std::string(info.param.name); });
 
 struct DefaultCase {
     const char* name;
