@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 #include "gui/CBitmap.h"
@@ -32,8 +33,13 @@ int recordXError(Display* display, XErrorEvent* error) {
 
 // Runs `requests` and waits for the server's answers with errors on `display` trapped; true when
 // none failed.
+// Editors of several instances may idle on different threads; one trap at a time keeps the
+// handler chain intact (user-interface threads only, never the audio thread).
+std::mutex trapMutex;
+
 template <typename Requests>
 bool withErrorsTrapped(Display* display, Requests requests) {
+    std::lock_guard<std::mutex> lock(trapMutex);
     trappedDisplay = display;
     xRequestFailed = false;
     previousHandler = XSetErrorHandler(recordXError);
