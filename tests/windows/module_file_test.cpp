@@ -1,4 +1,4 @@
-// Kelto.dll as Windows sees it: exactly the two entry names, both working, and no runtime DLL needed beside it.
+// Kelto.dll as Windows sees it: the two entry names and no others, its version record, no runtime DLL needed beside it.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -93,4 +93,42 @@ TEST_F(ModuleFile, NeedsOnlyLibrariesThatEveryWindowsHas) {
     EXPECT_FALSE(imports.empty());
     for (const std::string& name : imports)
         EXPECT_TRUE(system.count(name)) << name << " would have to ship beside the DLL";
+}
+
+namespace {
+
+std::string versionString(const std::vector<char>& info, const char* name) {
+    char* value = nullptr;
+    UINT length = 0;
+    std::string query = std::string("\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueA(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length) || !value) return {};
+    return std::string(value);
+}
+
+}  // namespace
+
+// What Explorer's properties and the hosts' scanners that read version records see: the same
+// identity the effect reports, version 1.0.0 for vendor version 1000.
+TEST_F(ModuleFile, VersionRecordCarriesTheEffectsIdentity) {
+    char path[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameA(module_, path, MAX_PATH), 0u);
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(path, &ignored);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+
+    EXPECT_EQ(versionString(info, "ProductName"), "Kelto");
+    EXPECT_EQ(versionString(info, "CompanyName"), "Qel Plugins");
+    EXPECT_EQ(versionString(info, "OriginalFilename"), "Kelto.dll");
+    EXPECT_EQ(versionString(info, "FileVersion"), "1.0.0");
 }
