@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "tests/support/ModuleFixture.h"
 #include "tests/validator/ValidatorSupport.h"
@@ -105,7 +106,7 @@ std::vector<TextQuery> everyTextQuery() {
 TEST_P(TextAnswer, OneTerminatedTextWithinTheLimit) {
     auto fx = startedInstance();
     ASSERT_TRUE(fx);
-    for (float value : {0.0f, 0.5f, 1.0f}) {
+    for (float value : {0.0f, 0.04f, 0.25f, 0.3333333f, 0.5f, 0.6666667f, 0.75f, 0.99f, 1.0f}) {
         if (GetParam().opcode == effGetParamDisplay) fx->setParameter(GetParam().index, value);
         char buffer[512];
         std::memset(buffer, 0x7F, sizeof buffer);
@@ -119,3 +120,33 @@ TEST_P(TextAnswer, OneTerminatedTextWithinTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextAnswer, ::testing::ValuesIn(everyTextQuery()));
 
+
+// A host may hand any text as a program name; reading it back stays within the interface's limit.
+TEST(ProgramNames, LongNameIsCutToTheLimit) {
+    auto fx = startedInstance();
+    ASSERT_TRUE(fx);
+    std::string longName(300, 'k');
+    fx->dispatch(effSetProgramName, 0, 0, longName.data());
+    for (VstInt32 opcode : {effGetProgramName, effGetProgramNameIndexed}) {
+        char buffer[512];
+        std::memset(buffer, 0x7F, sizeof buffer);
+        fx->dispatch(opcode, 0, 0, buffer);
+        ASSERT_EQ(std::strlen(buffer), static_cast<size_t>(kVstMaxProgNameLen)) << "opcode " << opcode;
+        EXPECT_EQ(std::string(buffer), std::string(kVstMaxProgNameLen, 'k'));
+        for (size_t i = kVstMaxProgNameLen + 1; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], 0x7F);
+    }
+}
+
+// Whatever program is selected, every value a host reads back is a normalised one.
+TEST(ProgramValues, EveryProgramReadsBackInRange) {
+    auto fx = startedInstance();
+    ASSERT_TRUE(fx);
+    for (VstInt32 program = 0; program < 32; ++program) {
+        fx->setProgram(program);
+        EXPECT_EQ(fx->program(), program);
+        for (VstInt32 i = 0; i < 23; ++i) {
+            const float v = fx->getParameter(i);
+            EXPECT_TRUE(v >= 0.0f && v <= 1.0f) << "program " << program << " parameter " << i << ": " << v;
+        }
+    }
+}

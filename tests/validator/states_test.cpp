@@ -12,7 +12,8 @@ using namespace validator;
 namespace {
 
 // One host call per letter: R resume, S suspend, P process a stretch of noise, F set the sample
-// rate to 48 kHz, X select the next program, V move every parameter.
+// rate to 48 kHz, B declare a smaller block size, X select the next program, V move every
+// parameter.
 struct Sequence {
     const char* calls;
 };
@@ -35,6 +36,7 @@ TEST_P(StateSequence, EveryProcessCallWritesFiniteOutput) {
         case 'R': fx->resume(); break;
         case 'S': fx->suspend(); break;
         case 'F': fx->setSampleRate(48000.0f); break;
+        case 'B': fx->setBlockSize(64); break;
         case 'X': fx->setProgram(program = (program + 7) % 32); break;
         case 'V': randomParameters(*fx, seed++); break;
         case 'P': {
@@ -56,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Sequence{"RRP"}, Sequence{"RSSP"}, Sequence{"RPS"}, Sequence{"RPSP"}, Sequence{"RPSPRP"},
                       Sequence{"RPRPRP"}, Sequence{"SRSRP"}, Sequence{"FRP"}, Sequence{"RPFP"}, Sequence{"RPFRP"},
                       Sequence{"XP"}, Sequence{"XRP"}, Sequence{"RPXPXPXP"}, Sequence{"RVPSVPRVP"},
-                      Sequence{"VVRPP"}, Sequence{"RPSSRRP"}, Sequence{"RPSXRP"}));
+                      Sequence{"VVRPP"}, Sequence{"RPSSRRP"}, Sequence{"RPSXRP"}, Sequence{"RPBP"}, Sequence{"BRPBRP"}));
 
 // A second resume repeats the reset of the first: the two leave the same state.
 TEST(StateReset, TwoResumesInARowEqualOne) {
