@@ -49,8 +49,8 @@ cmake --build build/fuzz -j "$jobs" --target kelto_fuzz
 fuzzer=$PWD/build/fuzz/tests/fuzz/kelto_fuzz
 corpus=$PWD/tests/fuzz/corpus
 found=$(mktemp -d)
-# Every committed input once (earlier crashes among them), then new inputs for a fixed budget.
-"$fuzzer" -runs=0 "$corpus"
+# The run starts with every committed input (earlier crashes among them), then tries new ones
+# for a fixed budget.
 "$fuzzer" -runs=400000 -max_total_time=120 -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$PWD/build/fuzz/" "$found" "$corpus"
 

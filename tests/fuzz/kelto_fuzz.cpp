@@ -41,9 +41,14 @@ int resumesLeft = 0;
 fs::path userDataFile;
 fs::path privateFolder;
 
-void removePrivateFolder() {
+// Calls made into the effect in this process, for the figure printed at exit.
+unsigned long long callsMade = 0;
+unsigned long long inputsRun = 0;
+
+void atExit() {
     std::error_code ignored;
     fs::remove_all(privateFolder, ignored);
+    if (inputsRun) std::fprintf(stderr, "kelto_fuzz: %llu calls into the effect over %llu inputs\n", callsMade, inputsRun);
 }
 
 const VstInt32 kIndexes[] = {0, 1, 6, 7, 12, 13, 22, 23, 31, 32, -1, INT32_MAX, INT32_MIN};
@@ -134,6 +139,10 @@ void process(AEffect* e, FuzzedDataProvider& in) {
 void dispatch(AEffect* e, FuzzedDataProvider& in) {
     VstInt32 opcode = in.ConsumeIntegralInRange<VstInt32>(-1, 81);
     if (opcode == effClose) opcode = effOpen;
+    // No host passes a made-up window: opening needs the host's real parent window and an X
+    // server, and without one the editor waits a tenth of a second for a server to appear. The
+    // editor's own tests open it in a real server; here its other calls run without a window.
+    if (opcode == effEditOpen) opcode = effEditIdle;
     if (opcode == effProcessEvents) return sendEvents(e, in);
     // Resume allocates and clears four seconds of delay per channel.
     if (opcode == effMainsChanged && resumesLeft-- <= 0) return;
@@ -188,7 +197,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!dir) return 0;
     const fs::path base(dir);
     privateFolder = base;
-    std::atexit(removePrivateFolder);
+    std::atexit(atExit);
     setenv("XDG_CONFIG_HOME", (base / "config").c_str(), 1);
     setenv("HOME", (base / "home").c_str(), 1);
     unsetenv("DISPLAY");
@@ -213,7 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, in.PickValueInArray(kRates));
         e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
     }
-    for (int call = 0; call < 256 && in.remaining_bytes() > 0; ++call) {
+    ++inputsRun;
+    callsMade += 2;  // construction with effOpen, and effClose
+    for (int call = 0; call < 256 && in.remaining_bytes() > 0; ++call, ++callsMade) {
         switch (in.ConsumeIntegralInRange(0, 9)) {
         case 0:
         case 1: dispatch(e, in); break;
