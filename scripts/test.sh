@@ -42,7 +42,9 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 (cd build/tsan && ctest --output-on-failure -j "$jobs" -R '^(Threads|Instances)\.')
 
 echo "== Fuzzing with clang, AddressSanitizer and UndefinedBehaviorSanitizer"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTO_SANITIZE=ON -DKELTO_BENCH=OFF \
+# Without the editor: every instance would decode its pictures, which costs more than the calls
+# themselves; the validator drives the editor with any parameter value in the X server.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTO_SANITIZE=ON -DKELTO_BENCH=OFF -DKELTO_GUI=OFF \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
   "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$PWD/tests/fuzz/coverage-ignore.txt" >/dev/null
 cmake --build build/fuzz -j "$jobs" --target kelto_fuzz

@@ -72,3 +72,48 @@ TEST(Threads, EditorIdlesWhileAudioRunsAndParametersChange) {
     XDestroyWindow(display, parent);
     XCloseDisplay(display);
 }
+
+namespace {
+
+// Values no host should send but a damaged session or a buggy automation lane can.
+const float kHostileValues[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                -std::numeric_limits<float>::infinity(), 1e30f, -1e30f, 2.0f, -1.0f, -0.0f,
+                                1e-40f, std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+
+}  // namespace
+
+// The open editor draws every control from the value it was given, whatever that value is.
+TEST(HostileValues, OpenEditorDrawsAnyValueOfEveryParameter) {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) GTEST_SKIP() << "no X display";
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) GTEST_SKIP() << "cannot open the X display " << name;
+    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 552, 372, 0, 0, 0);
+    XSync(display, False);
+    auto fx = startedInstance(44100.0f, 256);
+    ASSERT_TRUE(fx);
+    ASSERT_EQ(fx->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    const Stereo in = noise(256, 3, 0.5f);
+    Stereo out(256);
+    for (float value : kHostileValues) {
+        for (VstInt32 i = 0; i < 23; ++i) fx->setParameter(i, value);
+        // Out-of-range indexes reach the editor too.
+        for (VstInt32 bad : {-1, 23, 42, INT32_MAX, INT32_MIN}) fx->setParameter(bad, value);
+        fx->dispatch(effEditIdle);
+        char text[256];
+        for (VstInt32 i = 0; i < 23; ++i) fx->dispatch(effGetParamDisplay, i, 0, text);
+        render(*fx, in, out, blockSizes(in.frames(), {256}));
+        for (VstInt32 bad : {-1, 23, INT32_MAX}) EXPECT_EQ(fx->getParameter(bad), 0.0f);
+    }
+    // Back to ordinary values, the effect and its editor work as before.
+    fx->setProgram(3);
+    fx->dispatch(effEditIdle);
+    fx->suspend();
+    fx->resume();
+    render(*fx, in, out, blockSizes(in.frames(), {256}));
+    EXPECT_TRUE(allFinite(out));
+    fx->dispatch(effEditClose);
+    fx->close();
+    XDestroyWindow(display, parent);
+    XCloseDisplay(display);
+}

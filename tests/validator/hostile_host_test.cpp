@@ -69,3 +69,45 @@ TEST(HostileTransport, AnyTempoAndPositionStayDefined) {
             EXPECT_TRUE(allFinite(out)) << "tempo " << tempo << " ppq " << ppq;
         }
 }
+
+namespace {
+
+const float kHostileValues[] = {kNaN, kInf, -kInf, 1e30f, -1e30f, 2.0f, -1.0f, -0.0f, 1e-40f,
+                                std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()};
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// Values outside [0, 1] are stored as given (BANK as its quantised step) and processed without
+// harm; a program selected afterwards brings the sound back.
+TEST(HostileValues, AnyValueOfEveryParameterIsStoredAndSurvived) {
+    auto fx = startedInstance(44100.0f, 256);
+    ASSERT_TRUE(fx);
+    fx->transport().tempoValid = fx->transport().ppqValid = true;
+    const Stereo in = noise(4096, 3, 0.5f);
+    Stereo out(in.frames());
+    for (float value : kHostileValues) {
+        for (VstInt32 i = 0; i < 23; ++i) {
+            fx->setParameter(i, value);
+            const float back = fx->getParameter(i);
+            if (i == kLfo1Bank || i == kLfo2Bank)
+                EXPECT_TRUE(back == 0.0f || back == 0.5f || back == 1.0f) << "parameter " << i << " set to " << value;
+            else
+                EXPECT_TRUE(sameBits(back, value)) << "parameter " << i << " set to " << value << " reads " << back;
+        }
+        for (VstInt32 bad : {-1, 23, 42, INT_MAX, INT_MIN}) {
+            fx->setParameter(bad, value);
+            EXPECT_EQ(fx->getParameter(bad), 0.0f);
+        }
+        char text[256];
+        for (VstInt32 i = 0; i < 23; ++i) fx->dispatch(effGetParamDisplay, i, 0, text);
+        render(*fx, in, out, blockSizes(in.frames(), {256}));
+    }
+    fx->setProgram(3);
+    fx->suspend();
+    fx->resume();
+    render(*fx, in, out, blockSizes(in.frames(), {256}));
+    render(*fx, in, out, blockSizes(in.frames(), {256}));
+    EXPECT_TRUE(allFinite(out));
+}
