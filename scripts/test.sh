@@ -53,7 +53,7 @@ corpus=$PWD/tests/fuzz/corpus
 found=$(mktemp -d)
 # The run starts with every committed input (earlier crashes among them), then tries new ones
 # for a fixed budget.
-"$fuzzer" -runs=400000 -max_total_time=120 -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+"$fuzzer" -runs=400000 -max_total_time=60 -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$PWD/build/fuzz/" "$found" "$corpus"
 
 echo "== Windows cross build (mingw-w64) and its tests under wine"

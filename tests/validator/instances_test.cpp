@@ -15,7 +15,7 @@ namespace {
 // What one instance makes of a fixed stretch of noise with a fixed set of parameters.
 Stereo referenceRun(host::HostedEffect& fx) {
     randomParameters(fx, 7);
-    Stereo in = noise(20000, 3), out;
+    Stereo in = noise(8192 + 100, 3), out;  // past two control updates
     render(fx, in, out, blockSizes(in.frames(), {256}));
     return out;
 }
