@@ -19,7 +19,7 @@ float clampUnit(float v) {
 }  // namespace
 
 CAnimKnob::CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* strip)
-    : CControl(size, listener, tag, strip) {}
+    : CDragControl(size, listener, tag, strip) {}
 
 int32_t CAnimKnob::getFrameCount() const {
     const int32_t frameWidth = size.height();
@@ -37,40 +37,13 @@ void CAnimKnob::draw(cairo_t* context) {
     cairo_paint(context);
 }
 
-void CAnimKnob::onMouseDown(const CMouseEvent& event) {
-    if (event.control) {
-        // Ctrl+click: back to the default, reported as one short gesture.
-        beginEdit();
-        setValue(defaultValue);
-        reportValue();
-        endEdit();
-        return;
-    }
+void CAnimKnob::startDrag(const CMouseEvent& event) {
     AEffGUIEditor* editor = frame ? frame->getEditor() : nullptr;
     linear = !editor || editor->getKnobMode() == kLinearMode;
-    dragging = true;
     startX = event.x;
     startY = event.y;
     startValue = clampUnit(getValue());
-    beginEdit();
     if (!linear) follow(event);
-}
-
-void CAnimKnob::onMouseMoved(const CMouseEvent& event) {
-    if (dragging) follow(event);
-}
-
-void CAnimKnob::onMouseUp(const CMouseEvent& event) {
-    if (!dragging) return;
-    follow(event);
-    dragging = false;
-    endEdit();
-}
-
-void CAnimKnob::onMouseCancel() {
-    if (!dragging) return;
-    dragging = false;
-    endEdit();
 }
 
 void CAnimKnob::follow(const CMouseEvent& event) {
@@ -86,7 +59,5 @@ void CAnimKnob::follow(const CMouseEvent& event) {
         const double quarterTurns = 0.75 * M_PI;
         next = clampUnit(static_cast<float>((angle + quarterTurns) / (2.0 * quarterTurns)));
     }
-    if (next == getValue()) return;
-    setValue(next);
-    reportValue();
+    moveTo(next);
 }

@@ -1,19 +1,14 @@
 // A knob drawn as one frame of a horizontal strip of square frames.
 #pragma once
 
-#include "gui/CControl.h"
+#include "gui/CDragControl.h"
 
-class CAnimKnob : public CControl {
+class CAnimKnob : public CDragControl {
 public:
     // Frame width = the rectangle's height; frame count = bitmap width / frame width.
     CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* strip);
 
     void draw(cairo_t* context) override;
-    bool wantsMouse() const override { return true; }
-    void onMouseDown(const CMouseEvent& event) override;
-    void onMouseMoved(const CMouseEvent& event) override;
-    void onMouseUp(const CMouseEvent& event) override;
-    void onMouseCancel() override;
 
     int32_t getFrameCount() const;
     // The frame shown for the current value.
@@ -23,9 +18,9 @@ public:
     static constexpr float kLinearRange = 200.0f;
 
 private:
-    void follow(const CMouseEvent& event);
+    void startDrag(const CMouseEvent& event) override;
+    void follow(const CMouseEvent& event) override;
 
-    bool dragging = false;
     bool linear = true;
     int32_t startX = 0;
     int32_t startY = 0;

@@ -9,7 +9,7 @@
 
 CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos,
                                      int32_t maxPos, CBitmap* handle, CBitmap* groove, int32_t style)
-    : CControl(size, listener, tag, groove), minPos(minPos), maxPos(maxPos), handle(handle), style(style) {
+    : CDragControl(size, listener, tag, groove), minPos(minPos), maxPos(maxPos), handle(handle), style(style) {
     if (handle) handle->remember();
 }
 
@@ -46,46 +46,14 @@ void CHorizontalSlider::draw(cairo_t* context) {
     }
 }
 
-void CHorizontalSlider::onMouseDown(const CMouseEvent& event) {
-    if (event.control) {
-        beginEdit();
-        setValue(defaultValue);
-        reportValue();
-        endEdit();
-        return;
-    }
+void CHorizontalSlider::startDrag(const CMouseEvent& event) {
     const int32_t left = handleLeft();
     const int32_t width = handleWidth();
-    dragging = true;
-    beginEdit();
     // On the handle the value stays until the pointer moves; on the groove the handle jumps to
     // centre on the pointer. Either way the drag then moves the value by the pointer's travel.
-    if (!(event.x >= left && event.x < left + width)) {
-        const float jumped = valueAt(event.x - width / 2);
-        if (jumped != getValue()) {
-            setValue(jumped);
-            reportValue();
-        }
-    }
+    if (!(event.x >= left && event.x < left + width)) moveTo(valueAt(event.x - width / 2));
     startX = event.x;
     startValue = shownValue();
-}
-
-void CHorizontalSlider::onMouseMoved(const CMouseEvent& event) {
-    if (dragging) follow(event);
-}
-
-void CHorizontalSlider::onMouseUp(const CMouseEvent& event) {
-    if (!dragging) return;
-    follow(event);
-    dragging = false;
-    endEdit();
-}
-
-void CHorizontalSlider::onMouseCancel() {
-    if (!dragging) return;
-    dragging = false;
-    endEdit();
 }
 
 void CHorizontalSlider::follow(const CMouseEvent& event) {
@@ -94,7 +62,5 @@ void CHorizontalSlider::follow(const CMouseEvent& event) {
     if (style & kRight) travel = -travel;
     float next = startValue + travel;
     next = next < 0.0f ? 0.0f : (next > 1.0f ? 1.0f : next);
-    if (next == getValue()) return;
-    setValue(next);
-    reportValue();
+    moveTo(next);
 }

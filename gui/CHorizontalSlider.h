@@ -1,11 +1,11 @@
 // A slider whose handle moves left and right over a groove picture.
 #pragma once
 
-#include "gui/CControl.h"
+#include "gui/CDragControl.h"
 
 enum CSliderStyle : int32_t { kLeft = 1 << 0, kRight = 1 << 1 };
 
-class CHorizontalSlider : public CControl {
+class CHorizontalSlider : public CDragControl {
 public:
     // The handle's left edge runs from window x = minPos (value 0 with style kLeft) to maxPos.
     CHorizontalSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos, int32_t maxPos,
@@ -13,11 +13,6 @@ public:
     ~CHorizontalSlider() override;
 
     void draw(cairo_t* context) override;
-    bool wantsMouse() const override { return true; }
-    void onMouseDown(const CMouseEvent& event) override;
-    void onMouseMoved(const CMouseEvent& event) override;
-    void onMouseUp(const CMouseEvent& event) override;
-    void onMouseCancel() override;
 
     // Window x of the handle's left edge for the current value, rounded to the nearest pixel.
     int32_t handleLeft() const;
@@ -25,13 +20,13 @@ public:
 
 private:
     float valueAt(int32_t handleX) const;
-    void follow(const CMouseEvent& event);
+    void startDrag(const CMouseEvent& event) override;
+    void follow(const CMouseEvent& event) override;
 
     int32_t minPos;
     int32_t maxPos;
     CBitmap* handle;
     int32_t style;
-    bool dragging = false;
     int32_t startX = 0;
     float startValue = 0.0f;
 };
