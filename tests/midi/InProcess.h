@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plugin/Kelto.h"
+#include "tests/midi/EventList.h"
 
 namespace midi_test {
 
@@ -48,12 +49,7 @@ inline std::unique_ptr<Kelto> newKelto() {
 
 // Sends one three-byte MIDI message as a one-event list.
 inline VstInt32 sendMidi(Kelto& effect, uint8_t status, uint8_t data1, uint8_t data2) {
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof(VstMidiEvent);
-    event.midiData[0] = static_cast<char>(status);
-    event.midiData[1] = static_cast<char>(data1);
-    event.midiData[2] = static_cast<char>(data2);
+    VstMidiEvent event = midiEvent(status, data1, data2);
     VstEvents events{};
     events.numEvents = 1;
     events.events[0] = reinterpret_cast<VstEvent*>(&event);
