@@ -106,31 +106,47 @@ TEST(Threads, MidiOnTheAudioThreadWhileTheUiSetsParameters) {
 }
 
 // A host opens and closes instances on its user-interface thread while another one plays; the
-// playing one must sound exactly as it does alone.
+// playing one must sound exactly as it does alone. The audio thread paces itself by the other
+// thread's progress, so that every one of the instances opens and closes while blocks are processed.
 TEST(Threads, OpenAndCloseWhileAnotherInstanceProcesses) {
-    const Stereo in = noise(80000, 8, 0.6f);
-    Stereo alone, busy;
+    constexpr int kCycles = 40, kBlocksPerCycle = 20, kBlock = 64;
+    const Stereo in = noise(static_cast<size_t>(kCycles * kBlocksPerCycle * kBlock), 8, 0.6f);
+    Stereo alone;
     {
-        auto fx = startedInstance(44100.0f, 64);
+        auto fx = startedInstance(44100.0f, kBlock);
         ASSERT_TRUE(fx);
         fx->setProgram(4);
-        render(*fx, in, alone, blockSizes(in.frames(), {64}));
+        render(*fx, in, alone, blockSizes(in.frames(), {kBlock}));
     }
-    auto fx = startedInstance(44100.0f, 64);
+    auto fx = startedInstance(44100.0f, kBlock);
     ASSERT_TRUE(fx);
     fx->setProgram(4);
-    long opened = 0;
-    busy = processWhile(*fx, in, 64, [&] {
-        auto other = startedInstance(opened % 2 ? 96000.0f : 44100.0f, 256);
-        ASSERT_TRUE(other);
-        other->setProgram(static_cast<VstInt32>(opened % 32));
+    std::atomic<int> cyclesDone{0};
+    Stereo busy(in.frames(), kNaN);
+    std::thread audio([&] {
+        for (int b = 0; b < kCycles * kBlocksPerCycle; ++b) {
+            while (cyclesDone.load(std::memory_order_acquire) < b / kBlocksPerCycle) std::this_thread::yield();
+            const size_t at = static_cast<size_t>(b) * kBlock;
+            float* inputs[2] = {const_cast<float*>(in.left.data() + at), const_cast<float*>(in.right.data() + at)};
+            float* outputs[2] = {busy.left.data() + at, busy.right.data() + at};
+            fx->process(inputs, outputs, kBlock);
+        }
+    });
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        auto other = startedInstance(cycle % 2 ? 96000.0f : 44100.0f, 256);
+        if (!other) {
+            ADD_FAILURE() << "no instance in cycle " << cycle;
+            break;
+        }
+        other->setProgram(cycle % 32);
         Stereo small = noise(512, 1), out;
         render(*other, small, out, blockSizes(small.frames(), {256}));
         other->suspend();
         other->close();
-        ++opened;
-    });
-    RecordProperty("instancesOpened", std::to_string(opened));
+        cyclesDone.store(cycle + 1, std::memory_order_release);
+    }
+    cyclesDone.store(kCycles, std::memory_order_release);
+    audio.join();
     EXPECT_EQ(firstDifference(alone, busy), -1);
 }
 
