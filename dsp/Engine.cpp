@@ -112,7 +112,10 @@ void processBlock(EngineState& e, const EngineLinks& links, const float* const i
 
 }  // namespace
 
-bool engineRateUsable(double rate) { return rate >= 1.0 && rate < 536870912.0; }
+// At the top rate each ring holds 12 288 000 doubles (about 98 MB).
+constexpr double kHighestRate = 3072000.0;
+
+bool engineRateUsable(double rate) { return rate >= 1.0 && rate <= kHighestRate; }
 
 void engineSetSampleRate(EngineState& engine, float rate) {
     if (engineRateUsable(rate)) engine.rateHz = static_cast<double>(rate);

@@ -20,8 +20,9 @@ struct EngineLinks {
     void* transportContext;
 };
 
-// The rates the engine accepts; anything else (zero, negative, NaN, infinite, or so high that four
-// seconds of samples no longer fit a 32-bit count) is ignored and the previous rate stays.
+// The rates the engine accepts: 1 Hz up to 3.072 MHz, four times the highest rate hosts offer
+// (768 kHz). Anything else (zero, negative, NaN, infinite, or a rate whose four-second rings would
+// take gigabytes) is ignored and the previous rate stays.
 bool engineRateUsable(double rate);
 
 // setSampleRate: records the rate; the derived values follow at the next resume.

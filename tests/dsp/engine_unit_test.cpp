@@ -132,7 +132,14 @@ TEST_P(UnusableRate, KeepsThePreviousRate) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, UnusableRate,
                          testing::Values(0.0f, -44100.0f, 0.5f, std::numeric_limits<float>::quiet_NaN(),
-                                         std::numeric_limits<float>::infinity(), 1.0e9f));
+                                         std::numeric_limits<float>::infinity(), 3072001.0f, 1.0e8f, 1.0e9f));
+
+TEST(SampleRate, HighestAcceptedRateGetsItsFourSecondRings) {
+    Engine e;
+    ASSERT_TRUE(e.resume(3072000.0f));
+    EXPECT_EQ(e.state.rateHz, 3072000.0);
+    EXPECT_EQ(e.state.delayBufferLength, 4 * 3072000);
+}
 
 TEST(SampleRate, RecordedWithoutDerivingAnything) {
     Engine e;
