@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "tests/dsp/DspTestSupport.h"
-#include "tests/dsp/Spectrum.h"
+#include "tests/dsp/PeakAnalysis.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "tests/dsp/DspTestSupport.h"
-#include "tests/dsp/Spectrum.h"
+#include "tests/dsp/PeakAnalysis.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "tools/kelto-render/Options.h"
 #include "tools/kelto-render/Progress.h"
 #include "tools/kelto-render/Render.h"
-#include "tools/kelto-render/Spectrogram.h"
+#include "tools/kelto-render/FrequencyPicture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "tests/dsp/DspTestSupport.h"
-#include "tests/dsp/Spectrum.h"
+#include "tests/dsp/PeakAnalysis.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Spectrogram analysis with FFTW and drawing with cairo.
-#include "tools/kelto-render/Spectrogram.h"
+#include "tools/kelto-render/FrequencyPicture.h"
 
 #include <cairo.h>
 #include <fftw3.h>
