@@ -1,7 +1,5 @@
 // Cost of processEvents per list of bound and unbound control changes, learn off, through the built module.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -9,49 +7,25 @@
 #include <string>
 #include <vector>
 
+#include "bench/QuietModule.h"
 #include "vst/VstConstants.h"
 #include "vst/VstTypes.h"
 
 namespace {
 
-// A host that answers nothing but its version: the automation it receives costs nothing here.
-VstIntPtr quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? kVstVersion : 0;
+// Controllers 0-63 bound to the 23 parameters in turn, 64-127 unbound.
+void writeBindings(const std::string& config) {
+    std::filesystem::create_directories(config + "/Kelto");
+    if (FILE* file = std::fopen((config + "/Kelto/Kelto.dat").c_str(), "wb")) {
+        unsigned char bytes[192] = {};
+        for (int c = 0; c < 128; ++c) bytes[64 + c] = static_cast<unsigned char>(c < 64 ? 32 + c % 23 : 31);
+        std::fwrite(bytes, 1, sizeof bytes, file);
+        std::fclose(file);
+    }
 }
 
-struct Module {
-    void* handle = nullptr;
-    AEffect* effect = nullptr;
-    std::string config;
-
-    Module() {
-        // Keep the user data file this instance writes out of the user's own folder.
-        char pattern[] = "/tmp/kelto-bench-XXXXXX";
-        if (mkdtemp(pattern)) config = pattern;
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        // Controllers 0-63 bound to the 23 parameters in turn, 64-127 unbound.
-        std::filesystem::create_directories(config + "/Kelto");
-        if (FILE* file = std::fopen((config + "/Kelto/Kelto.dat").c_str(), "wb")) {
-            unsigned char bytes[192] = {};
-            for (int c = 0; c < 128; ++c) bytes[64 + c] = static_cast<unsigned char>(c < 64 ? 32 + c % 23 : 31);
-            std::fwrite(bytes, 1, sizeof bytes, file);
-            std::fclose(file);
-        }
-        handle = dlopen(KELTO_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return;
-        auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(handle, "VSTPluginMain"));
-        if (entry) effect = entry(quietHost);
-    }
-    ~Module() {
-        if (effect) effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-        if (handle) dlclose(handle);
-        std::error_code ignored;
-        if (!config.empty()) std::filesystem::remove_all(config, ignored);
-    }
-};
-
 void ControlChangeList(benchmark::State& state) {
-    static Module module;
+    static bench_support::QuietModule module(writeBindings);
     if (!module.effect) {
         state.SkipWithError("cannot load the module");
         return;

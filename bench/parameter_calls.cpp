@@ -1,46 +1,17 @@
 // Cost of setParameter (all 23 indexes in turn), of a program change and of a value text, through
 // the built module.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 
+#include "bench/QuietModule.h"
 #include "vst/VstConstants.h"
 #include "vst/VstTypes.h"
 
 namespace {
 
-VstIntPtr quietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float) {
-    return opcode == audioMasterVersion ? kVstVersion : 0;
-}
-
-struct Module {
-    void* handle = nullptr;
-    AEffect* effect = nullptr;
-    std::string config;
-
-    Module() {
-        // Keep the user data file this instance writes out of the user's own folder.
-        char pattern[] = "/tmp/kelto-bench-XXXXXX";
-        if (mkdtemp(pattern)) config = pattern;
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        handle = dlopen(KELTO_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return;
-        auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(handle, "VSTPluginMain"));
-        if (entry) effect = entry(quietHost);
-    }
-    ~Module() {
-        if (effect) effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
-        if (handle) dlclose(handle);
-        std::error_code ignored;
-        if (!config.empty()) std::filesystem::remove_all(config, ignored);
-    }
-};
-
-Module& module() {
-    static Module m;
+bench_support::QuietModule& module() {
+    static bench_support::QuietModule m;
     return m;
 }
 
