@@ -19,20 +19,41 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
     return "leak:libfontconfig.so\n";
 }
 
+namespace {
+
+// A host-made parent window on a display connection of the test's own. Never mapped: the window
+// tests of the editor read pixels from the same screen.
+struct HostWindow {
+    Display* display = XOpenDisplay(nullptr);
+    Window window = display ? XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 552, 372, 0, 0, 0) : 0;
+
+    HostWindow() {
+        if (display) XSync(display, False);
+    }
+    ~HostWindow() {
+        if (!display) return;
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+    void* handle() const { return reinterpret_cast<void*>(window); }
+};
+
+}  // namespace
+
 using namespace validator;
 
 TEST(Threads, EditorIdlesWhileAudioRunsAndParametersChange) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) GTEST_SKIP() << "no X display";
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) GTEST_SKIP() << "cannot open the X display " << name;
-    // Never mapped: the window tests of the editor read pixels from the same screen.
-    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 552, 372, 0, 0, 0);
-    XSync(display, False);
+    const HostWindow host;
+    if (!host.display) GTEST_SKIP() << "cannot open the X display " << name;
+    void* parent = host.handle();
 
     auto fx = startedInstance(44100.0f, 128);
     ASSERT_TRUE(fx);
-    ASSERT_EQ(fx->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    ASSERT_EQ(fx->dispatch(effEditOpen, 0, 0, parent), 1);
 
     std::atomic<bool> done{false};
     std::thread audio([&] {
@@ -60,7 +81,7 @@ TEST(Threads, EditorIdlesWhileAudioRunsAndParametersChange) {
         fx->dispatch(effEditIdle);
         if (round % 200 == 199) {
             fx->dispatch(effEditClose);
-            ASSERT_EQ(fx->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+            ASSERT_EQ(fx->dispatch(effEditOpen, 0, 0, parent), 1);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -69,8 +90,6 @@ TEST(Threads, EditorIdlesWhileAudioRunsAndParametersChange) {
     setter.join();
     fx->dispatch(effEditClose);
     fx->close();
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
 }
 
 namespace {
@@ -86,13 +105,12 @@ const float kHostileValues[] = {std::numeric_limits<float>::quiet_NaN(), std::nu
 TEST(HostileValues, OpenEditorDrawsAnyValueOfEveryParameter) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) GTEST_SKIP() << "no X display";
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) GTEST_SKIP() << "cannot open the X display " << name;
-    Window parent = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 552, 372, 0, 0, 0);
-    XSync(display, False);
+    const HostWindow host;
+    if (!host.display) GTEST_SKIP() << "cannot open the X display " << name;
+    void* parent = host.handle();
     auto fx = startedInstance(44100.0f, 256);
     ASSERT_TRUE(fx);
-    ASSERT_EQ(fx->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(parent)), 1);
+    ASSERT_EQ(fx->dispatch(effEditOpen, 0, 0, parent), 1);
     const Stereo in = noise(256, 3, 0.5f);
     Stereo out(256);
     for (float value : kHostileValues) {
@@ -114,6 +132,4 @@ TEST(HostileValues, OpenEditorDrawsAnyValueOfEveryParameter) {
     EXPECT_TRUE(allFinite(out));
     fx->dispatch(effEditClose);
     fx->close();
-    XDestroyWindow(display, parent);
-    XCloseDisplay(display);
 }
