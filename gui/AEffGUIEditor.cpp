@@ -2,11 +2,9 @@
 #include "gui/AEffGUIEditor.h"
 
 #include "gui/CFrame.h"
-#include "gui/LibraryPins.h"
 #include "vst/AudioEffect.h"
 
 AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
-    keepDrawingLibrariesLoaded();
     if (effect) effect->setEditor(this);
 }
 

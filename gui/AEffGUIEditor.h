@@ -1,6 +1,7 @@
 // The editor base for toolkit windows: rectangle, frame, idle redraw and the host's edit brackets.
 #pragma once
 
+#include "gui/GuiSession.h"
 #include "vst/AEffEditor.h"
 #include "vst/VstTypes.h"
 
@@ -35,6 +36,9 @@ public:
     CFrame* getFrame() const { return frame; }
 
 protected:
+    // First of the members: started before the derived editor loads its pictures, ended after
+    // the frame and every picture are gone.
+    CGuiSession session;
     ERect rect{0, 0, 0, 0};
     CFrame* frame = nullptr;
 

@@ -1,12 +1,11 @@
 // Knob drawing and dragging: linear (up or right raises) or circular (angle around the centre).
 #include "gui/CAnimKnob.h"
 
-#include <cairo.h>
-
 #include <cmath>
 
 #include "gui/AEffGUIEditor.h"
 #include "gui/CBitmap.h"
+#include "gui/CDrawContext.h"
 #include "gui/CFrame.h"
 
 namespace {
@@ -27,14 +26,12 @@ int32_t CAnimKnob::getFrameCount() const {
     return background->getWidth() / frameWidth;
 }
 
-void CAnimKnob::draw(cairo_t* context) {
+void CAnimKnob::draw(CDrawContext* context) {
     if (!background || !background->isLoaded() || getFrameCount() <= 0) return;
     const int32_t frameWidth = size.height();
     const int32_t frameIndex = currentFrame();
-    cairo_rectangle(context, size.left, size.top, frameWidth, size.height());
-    cairo_clip(context);
-    cairo_set_source_surface(context, background->getSurface(), size.left - frameIndex * frameWidth, size.top);
-    cairo_paint(context);
+    context->drawBitmap(*background, CRect{size.left, size.top, size.left + frameWidth, size.bottom},
+                        size.left - frameIndex * frameWidth, size.top);
 }
 
 void CAnimKnob::startDrag(const CMouseEvent& event) {

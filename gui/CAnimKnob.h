@@ -8,7 +8,7 @@ public:
     // Frame width = the rectangle's height; frame count = bitmap width / frame width.
     CAnimKnob(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* strip);
 
-    void draw(cairo_t* context) override;
+    void draw(CDrawContext* context) override;
 
     int32_t getFrameCount() const;
     // The frame shown for the current value.

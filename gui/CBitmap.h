@@ -3,8 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-
-typedef struct _cairo_surface cairo_surface_t;
+#include <vector>
 
 class CBitmap {
 public:
@@ -21,20 +20,21 @@ public:
     void remember() { ++references; }
     void forget();  // deletes the bitmap when the last reference goes
 
-    bool isLoaded() const { return surface != nullptr; }
+    bool isLoaded() const { return !pixels.empty(); }
     int32_t getWidth() const { return width; }
     int32_t getHeight() const { return height; }
     int getResourceId() const { return resourceId; }
-    // Premultiplied ARGB32 pixels for cairo; null when not loaded.
-    cairo_surface_t* getSurface() const { return surface; }
+    // Premultiplied ARGB, one 32-bit word a pixel with alpha in the top byte (cairo's ARGB32 and
+    // GDI+'s 32bppPARGB alike), rows top to bottom without padding; null when not loaded.
+    const uint32_t* getPixels() const { return pixels.empty() ? nullptr : pixels.data(); }
 
 private:
-    ~CBitmap();
+    ~CBitmap() = default;
     void decode(const unsigned char* data, size_t size);
 
     int resourceId = -1;
     int32_t references = 1;
     int32_t width = 0;
     int32_t height = 0;
-    cairo_surface_t* surface = nullptr;
+    std::vector<uint32_t> pixels;
 };

@@ -1,23 +1,18 @@
 // Toggle and momentary buttons.
 #include "gui/CButtons.h"
 
-#include <cairo.h>
-
 #include "gui/CBitmap.h"
+#include "gui/CDrawContext.h"
 
-void drawTwoStateFrame(cairo_t* context, const CRect& size, CBitmap* strip, bool on) {
+void drawTwoStateFrame(CDrawContext* context, const CRect& size, CBitmap* strip, bool on) {
     if (!strip || !strip->isLoaded()) return;
-    const int32_t frameHeight = size.height();
-    cairo_rectangle(context, size.left, size.top, size.width(), frameHeight);
-    cairo_clip(context);
-    cairo_set_source_surface(context, strip->getSurface(), size.left, size.top - (on ? frameHeight : 0));
-    cairo_paint(context);
+    context->drawBitmap(*strip, size, size.left, size.top - (on ? size.height() : 0));
 }
 
 CMovieButton::CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* strip)
     : CControl(size, listener, tag, strip) {}
 
-void CMovieButton::draw(cairo_t* context) { drawTwoStateFrame(context, size, background, isOn()); }
+void CMovieButton::draw(CDrawContext* context) { drawTwoStateFrame(context, size, background, isOn()); }
 
 void CMovieButton::onMouseDown(const CMouseEvent& /*event*/) {
     beginEdit();
@@ -29,7 +24,7 @@ void CMovieButton::onMouseDown(const CMouseEvent& /*event*/) {
 CKickButton::CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* strip)
     : CControl(size, listener, tag, strip) {}
 
-void CKickButton::draw(cairo_t* context) { drawTwoStateFrame(context, size, background, getValue() > 0.5f); }
+void CKickButton::draw(CDrawContext* context) { drawTwoStateFrame(context, size, background, getValue() > 0.5f); }
 
 void CKickButton::onMouseDown(const CMouseEvent& /*event*/) {
     pressed = true;

@@ -4,14 +4,14 @@
 #include "gui/CControl.h"
 
 // Draws the upper frame for off and the lower one for on; the frame height is the rectangle's.
-void drawTwoStateFrame(cairo_t* context, const CRect& size, CBitmap* strip, bool on);
+void drawTwoStateFrame(CDrawContext* context, const CRect& size, CBitmap* strip, bool on);
 
 // Toggle: a press flips the value between 0 and 1 and reports it at once, as one gesture.
 class CMovieButton : public CControl {
 public:
     CMovieButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* strip);
 
-    void draw(cairo_t* context) override;
+    void draw(CDrawContext* context) override;
     bool wantsMouse() const override { return true; }
     void onMouseDown(const CMouseEvent& event) override;
     bool isOn() const { return getValue() > 0.5f; }
@@ -23,7 +23,7 @@ class CKickButton : public CControl {
 public:
     CKickButton(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* strip);
 
-    void draw(cairo_t* context) override;
+    void draw(CDrawContext* context) override;
     bool wantsMouse() const override { return true; }
     void onMouseDown(const CMouseEvent& event) override;
     void onMouseMoved(const CMouseEvent& event) override;

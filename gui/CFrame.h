@@ -1,28 +1,30 @@
-// The editor's window: an X11 child of the host's window, its views, its events and its redraws.
+// The editor's window: a child of the host's window, its views, mouse gestures and redraws.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gui/CView.h"
 
 class AEffGUIEditor;
 class CBitmap;
-typedef struct _cairo_surface cairo_surface_t;
-typedef struct _XDisplay Display;
+class CFrameWindow;
 
 // Everything here runs on the host's user-interface thread; only the views' values and dirty
 // marks may be written from other threads.
 class CFrame : public CView {
 public:
-    // Opens a Display connection of its own and creates, maps and fills a child window of
-    // `parentWindow` (an X11 Window id). isOpen() tells whether that worked.
+    // Creates, shows and fills a child window of `parentWindow` (an X11 Window id, or an HWND on
+    // Windows). isOpen() tells whether that worked.
     CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor);
-    // Deletes every view, then destroys the window and closes the connection.
+    // Deletes every view, then destroys the window.
     ~CFrame() override;
 
-    bool isOpen() const { return window != 0; }
+    bool isOpen() const;
     AEffGUIEditor* getEditor() const { return editor; }
-    unsigned long getWindow() const { return window; }
+    // The window's handle as a number (X11 Window id or HWND); 0 when there is none.
+    uintptr_t getWindow() const;
 
     // The frame remembers the background; null clears it.
     void setBackground(CBitmap* bitmap);
@@ -38,23 +40,27 @@ public:
     // Redraws a part of the window at the next idle.
     void invalidate(const CRect& area);
 
-    void draw(cairo_t* context) override;
+    // Black, then the background picture.
+    void draw(CDrawContext* context) override;
+
+    // From the platform window. The view under a left press (or the modal view) takes the press
+    // and gets the moves and the release.
+    void mouseDown(const CMouseEvent& event);
+    void mouseMoved(const CMouseEvent& event);
+    void mouseUp(const CMouseEvent& event);
+    // The gesture ends without a release: the window went away or lost the pointer.
+    void mouseCancel();
+    bool inGesture() const { return mouseView != nullptr; }
+    // The area to repaint, with every view changed since the last redraw; cleared by the call.
+    CRect takeInvalid();
+    // Paints the area: the frame, every view over it in order, then the modal view.
+    void paint(CDrawContext* context, const CRect& area);
 
 private:
-    void idleWork();
-    void windowGone();
-    void handleEvents();
-    void redraw(const CRect& area);
-    void copyToWindow(const CRect& area);
     CView* viewAt(int x, int y) const;
 
     AEffGUIEditor* editor;
-    Display* display = nullptr;
-    unsigned long window = 0;
-    void* visual = nullptr;  // the window's Visual
-    int depth = 0;
-    void* gc = nullptr;      // the window's GC
-    cairo_surface_t* backBuffer = nullptr;
+    std::unique_ptr<CFrameWindow> window;
     CBitmap* background = nullptr;
     std::vector<CView*> views;
     CView* mouseView = nullptr;

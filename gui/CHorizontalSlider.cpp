@@ -1,11 +1,10 @@
 // Slider drawing and dragging: grab the handle, or click the groove to bring the handle there.
 #include "gui/CHorizontalSlider.h"
 
-#include <cairo.h>
-
 #include <cmath>
 
 #include "gui/CBitmap.h"
+#include "gui/CDrawContext.h"
 
 CHorizontalSlider::CHorizontalSlider(const CRect& size, CControlListener* listener, int32_t tag, int32_t minPos,
                                      int32_t maxPos, CBitmap* handle, CBitmap* groove, int32_t style)
@@ -32,17 +31,11 @@ float CHorizontalSlider::valueAt(int32_t handleX) const {
     return (style & kRight) ? 1.0f - v : v;
 }
 
-void CHorizontalSlider::draw(cairo_t* context) {
-    cairo_rectangle(context, size.left, size.top, size.width(), size.height());
-    cairo_clip(context);
-    if (background && background->isLoaded()) {
-        cairo_set_source_surface(context, background->getSurface(), size.left, size.top);
-        cairo_paint(context);
-    }
+void CHorizontalSlider::draw(CDrawContext* context) {
+    if (background && background->isLoaded()) context->drawBitmap(*background, size, size.left, size.top);
     if (handle && handle->isLoaded()) {
         const int32_t top = size.top + (size.height() - handle->getHeight()) / 2;
-        cairo_set_source_surface(context, handle->getSurface(), handleLeft(), top);
-        cairo_paint(context);
+        context->drawBitmap(*handle, size, handleLeft(), top);
     }
 }
 

@@ -12,7 +12,7 @@ public:
                       CBitmap* handle, CBitmap* groove, int32_t style = kLeft);
     ~CHorizontalSlider() override;
 
-    void draw(cairo_t* context) override;
+    void draw(CDrawContext* context) override;
 
     // Window x of the handle's left edge for the current value, rounded to the nearest pixel.
     int32_t handleLeft() const;

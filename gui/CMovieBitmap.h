@@ -8,7 +8,7 @@ public:
     CMovieBitmap(const CRect& size, CControlListener* listener, int32_t tag, int32_t frameCount, int32_t frameHeight,
                  CBitmap* strip);
 
-    void draw(cairo_t* context) override;
+    void draw(CDrawContext* context) override;
     // trunc((count - 1) * value + 0.5), kept inside the strip.
     int32_t currentFrame() const { return stripFrame(getValue(), frameCount); }
 

@@ -23,7 +23,7 @@ public:
 
     // The text of the current value (what draw prints), into a buffer of kTextSize bytes.
     void makeText(char* text) const;
-    void draw(cairo_t* context) override;
+    void draw(CDrawContext* context) override;
 
 private:
     CFontDesc fontDesc;

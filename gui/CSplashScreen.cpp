@@ -1,9 +1,8 @@
 // The about-style hot spot and its modal picture.
 #include "gui/CSplashScreen.h"
 
-#include <cairo.h>
-
 #include "gui/CBitmap.h"
+#include "gui/CDrawContext.h"
 #include "gui/CFrame.h"
 
 CSplashScreen::CSplashScreen(const CRect& size, CControlListener* listener, int32_t tag, CBitmap* bitmap,
@@ -30,13 +29,9 @@ void CSplashScreen::hide() {
     reportValue();
 }
 
-void CSplashScreen::Picture::draw(cairo_t* context) {
+void CSplashScreen::Picture::draw(CDrawContext* context) {
     CBitmap* bitmap = owner.getBackground();
-    if (!bitmap || !bitmap->isLoaded()) return;
-    cairo_rectangle(context, size.left, size.top, size.width(), size.height());
-    cairo_clip(context);
-    cairo_set_source_surface(context, bitmap->getSurface(), size.left, size.top);
-    cairo_paint(context);
+    if (bitmap && bitmap->isLoaded()) context->drawBitmap(*bitmap, size, size.left, size.top);
 }
 
 void CSplashScreen::Picture::onMouseDown(const CMouseEvent& /*event*/) { owner.hide(); }

@@ -19,7 +19,7 @@ private:
     class Picture : public CView {
     public:
         Picture(CSplashScreen& owner, const CRect& area) : CView(area), owner(owner) {}
-        void draw(cairo_t* context) override;
+        void draw(CDrawContext* context) override;
         bool wantsMouse() const override { return true; }
         void onMouseDown(const CMouseEvent& event) override;
 

@@ -5,7 +5,7 @@
 
 #include "gui/GuiTypes.h"
 
-typedef struct _cairo cairo_t;
+class CDrawContext;
 class CFrame;
 
 class CView {
@@ -19,8 +19,8 @@ public:
     const CRect& getViewSize() const { return size; }
 
     // User-interface thread, from the frame's idle or exposure handling; the context is clipped to
-    // the part being redrawn and uses window coordinates.
-    virtual void draw(cairo_t* /*context*/) {}
+    // the part being redrawn and uses window coordinates. Never null.
+    virtual void draw(CDrawContext* /*context*/) {}
 
     // Views that ignore the mouse let clicks through to the views beneath.
     virtual bool wantsMouse() const { return false; }

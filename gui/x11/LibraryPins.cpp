@@ -1,5 +1,5 @@
 // Marks the already loaded drawing libraries as never to be unloaded.
-#include "gui/LibraryPins.h"
+#include "gui/x11/LibraryPins.h"
 
 #include <dlfcn.h>
 
