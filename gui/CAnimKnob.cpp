@@ -2,6 +2,7 @@
 #include "gui/CAnimKnob.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "gui/AEffGUIEditor.h"
 #include "gui/CBitmap.h"
@@ -53,7 +54,7 @@ void CAnimKnob::follow(const CMouseEvent& event) {
         const double cx = size.left + size.width() / 2.0;
         const double cy = size.top + size.height() / 2.0;
         const double angle = std::atan2(event.x - cx, cy - event.y);  // 0 up, positive clockwise
-        const double quarterTurns = 0.75 * M_PI;
+        const double quarterTurns = 0.75 * std::numbers::pi;
         next = clampUnit(static_cast<float>((angle + quarterTurns) / (2.0 * quarterTurns)));
     }
     moveTo(next);

@@ -88,7 +88,7 @@ TEST_F(ModuleFile, BothEntryNamesCreateAnEffectThatCloses) {
 // folder and nothing else.
 TEST_F(ModuleFile, NeedsOnlyLibrariesThatEveryWindowsHas) {
     const std::set<std::string> system{"kernel32.dll", "msvcrt.dll", "shell32.dll", "user32.dll", "gdi32.dll",
-                                       "ole32.dll", "gdiplus.dll", "advapi32.dll"};
+                                       "ole32.dll", "gdiplus.dll", "shlwapi.dll", "advapi32.dll"};
     std::vector<std::string> imports = importedLibraries(module_);
     EXPECT_FALSE(imports.empty());
     for (const std::string& name : imports)

@@ -1,0 +1,505 @@
+// The editor of Kelto.dll in a window the host made: its child window, a screenshot of the panel
+// against the Linux module's, real mouse input through the window procedure, and OLE's balance.
+#include <windows.h>
+#include <gdiplus.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editor/EditorLayout.h"
+#include "tools/host/PluginHost.h"
+
+namespace {
+
+constexpr int kWidth = kEditorWidth;
+constexpr int kHeight = kEditorHeight;
+
+// The Linux module's screenshot of program 0 (kelto-gui --screenshot), made by the test run.
+std::string linuxScreenshotPath() {
+    const char* path = std::getenv("KELTO_LINUX_EDITOR_SHOT");
+    return path ? path : "";
+}
+
+// Unix paths as wine sees them: the Z: drive is the root folder.
+std::wstring windowsPath(const std::string& unixPath) {
+    std::wstring result = L"Z:";
+    for (char c : unixPath) result += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return result;
+}
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> rgb;  // 0x00RRGGBB, rows top to bottom
+    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+// A picture file decoded with GDI+ into opaque RGB (alpha composed over black).
+Pixels loadPicture(const std::string& unixPath) {
+    Pixels result;
+    Gdiplus::Bitmap bitmap(windowsPath(unixPath).c_str());
+    if (bitmap.GetLastStatus() != Gdiplus::Ok) return result;
+    result.width = static_cast<int>(bitmap.GetWidth());
+    result.height = static_cast<int>(bitmap.GetHeight());
+    Gdiplus::BitmapData rows{};
+    Gdiplus::Rect whole(0, 0, result.width, result.height);
+    if (bitmap.LockBits(&whole, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &rows) != Gdiplus::Ok) return {};
+    for (int y = 0; y < result.height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(rows.Scan0) + y * rows.Stride);
+        for (int x = 0; x < result.width; ++x) result.rgb.push_back(row[x] & 0xFFFFFFu);
+    }
+    bitmap.UnlockBits(&rows);
+    return result;
+}
+
+// What the screen shows of a window's client area, read back from its device context.
+Pixels capture(HWND window) {
+    Pixels result;
+    RECT client;
+    GetClientRect(window, &client);
+    result.width = client.right;
+    result.height = client.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = result.width;
+    info.bmiHeader.biHeight = -result.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(memory, target);
+    HDC source = GetDC(window);
+    BitBlt(memory, 0, 0, result.width, result.height, source, 0, 0, SRCCOPY);
+    ReleaseDC(window, source);
+    GdiFlush();
+    const auto* p = static_cast<const uint32_t*>(bits);
+    result.rgb.assign(p, p + static_cast<size_t>(result.width) * result.height);
+    for (uint32_t& v : result.rgb) v &= 0xFFFFFFu;
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    DeleteObject(target);
+    return result;
+}
+
+// Keeps a capture as a PNG file for a person to look at.
+bool savePicture(const Pixels& picture, const std::string& unixPath) {
+    UINT count = 0, bytes = 0;
+    Gdiplus::GetImageEncodersSize(&count, &bytes);
+    if (bytes == 0) return false;
+    std::vector<char> storage(bytes);
+    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(storage.data());
+    Gdiplus::GetImageEncoders(count, bytes, encoders);
+    for (UINT i = 0; i < count; ++i) {
+        if (std::wstring(encoders[i].MimeType) != L"image/png") continue;
+        std::vector<uint32_t> opaque(picture.rgb);
+        for (uint32_t& v : opaque) v |= 0xFF000000u;
+        Gdiplus::Bitmap bitmap(picture.width, picture.height, picture.width * 4, PixelFormat32bppARGB,
+                               reinterpret_cast<BYTE*>(opaque.data()));
+        return bitmap.Save(windowsPath(unixPath).c_str(), &encoders[i].Clsid, nullptr) == Gdiplus::Ok;
+    }
+    return false;
+}
+
+int channelDistance(uint32_t a, uint32_t b) {
+    int largest = 0;
+    for (int shift : {0, 8, 16}) {
+        const int d = std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
+        largest = d > largest ? d : largest;
+    }
+    return largest;
+}
+
+// Pixels of `area` that differ between two captures by more than `tolerance` in any channel.
+int differences(const Pixels& a, const Pixels& b, const CRect& area, int tolerance = 0) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (channelDistance(a.at(x, y), b.at(x, y)) > tolerance) ++count;
+    return count;
+}
+
+const ControlRow* findRow(ControlKind kind, int32_t tag) {
+    for (int32_t i = 0; i < kNumControlRows; ++i)
+        if (kControlRows[i].kind == kind && kControlRows[i].tag == tag) return &kControlRows[i];
+    return nullptr;
+}
+
+LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A host's top-level window of the editor's size, at the screen's top left.
+HWND makeHostWindow() {
+    static const wchar_t* className = [] {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = hostWindowProc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        windowClass.lpszClassName = L"KeltoTestHost";
+        RegisterClassW(&windowClass);
+        return L"KeltoTestHost";
+    }();
+    // A pop-up without a caption: wine shows it without asking a window manager (Xvfb has none),
+    // so it appears and goes without waiting for one.
+    HWND window = CreateWindowW(className, L"Kelto test host", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (window) {
+        ShowWindow(window, SW_SHOWNORMAL);
+        SetForegroundWindow(window);
+        UpdateWindow(window);
+    }
+    return window;
+}
+
+std::vector<HWND> childWindows(HWND parent) {
+    std::vector<HWND> found;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) found.push_back(child);
+    return found;
+}
+
+class EditorWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        Gdiplus::GdiplusStartupInput input;
+        ASSERT_EQ(Gdiplus::GdiplusStartup(&gdiplusToken, &input, nullptr), Gdiplus::Ok);
+        std::string error;
+        module = host::PluginModule::load(KELTO_MODULE_PATH, &error);
+        ASSERT_TRUE(module) << error;
+        fx = host::HostedEffect::create(module);
+        ASSERT_TRUE(fx);
+        fx->start();
+        fx->setProgram(0);
+    }
+
+    void TearDown() override {
+        if (fx) {
+            if (editorOpen) fx->dispatch(effEditClose);
+            fx->close();
+        }
+        fx.reset();
+        for (HWND window : hostWindows)
+            if (IsWindow(window)) DestroyWindow(window);
+        pump(2);
+        module.reset();
+        Gdiplus::GdiplusShutdown(gdiplusToken);
+    }
+
+    HWND openEditor() {
+        HWND window = makeHostWindow();
+        if (!window) return nullptr;
+        hostWindows.push_back(window);
+        editorOpen = fx->dispatch(effEditOpen, 0, 0, window) != 0;
+        pump(10);
+        return window;
+    }
+
+    // The host's message loop and its idle calls to the editor.
+    void pump(int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            if (fx && editorOpen) fx->dispatch(effEditIdle);
+            Sleep(5);
+        }
+    }
+
+    // Real input: the pointer moves over the screen and the buttons go through the system's queue.
+    void sendMouse(DWORD flags, int x, int y, bool control = false) {
+        std::vector<INPUT> inputs;
+        if (control) {
+            INPUT key{};
+            key.type = INPUT_KEYBOARD;
+            key.ki.wVk = VK_CONTROL;
+            inputs.push_back(key);
+        }
+        SetCursorPos(x, y);
+        INPUT mouse{};
+        mouse.type = INPUT_MOUSE;
+        mouse.mi.dwFlags = flags;
+        inputs.push_back(mouse);
+        if (control) {
+            INPUT key{};
+            key.type = INPUT_KEYBOARD;
+            key.ki.wVk = VK_CONTROL;
+            key.ki.dwFlags = KEYEVENTF_KEYUP;
+            inputs.push_back(key);
+        }
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        pump(4);
+    }
+
+    // A press at a window point, a drag by (dx, dy) in steps, and the release.
+    void drag(HWND window, int x, int y, int dx, int dy) {
+        POINT start{x, y};
+        ClientToScreen(window, &start);
+        sendMouse(MOUSEEVENTF_MOVE, start.x, start.y);
+        sendMouse(MOUSEEVENTF_LEFTDOWN, start.x, start.y);
+        for (int step = 1; step <= 4; ++step)
+            sendMouse(MOUSEEVENTF_MOVE, start.x + dx * step / 4, start.y + dy * step / 4);
+        sendMouse(MOUSEEVENTF_LEFTUP, start.x + dx, start.y + dy);
+    }
+
+    ULONG_PTR gdiplusToken = 0;
+    std::shared_ptr<host::PluginModule> module;
+    std::unique_ptr<host::HostedEffect> fx;
+    std::vector<HWND> hostWindows;
+    bool editorOpen = false;
+};
+
+TEST_F(EditorWindow, OpensAsAVisibleChildOfTheHostsWindowAndGoesWithClose) {
+    ERect* rect = nullptr;
+    ASSERT_NE(fx->dispatch(effEditGetRect, 0, 0, &rect), 0);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, kWidth);
+    EXPECT_EQ(rect->bottom - rect->top, kHeight);
+
+    for (int round = 0; round < 3; ++round) {
+        HWND host = openEditor();
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(editorOpen) << "round " << round;
+        const std::vector<HWND> children = childWindows(host);
+        ASSERT_EQ(children.size(), 1u);
+        HWND editor = children.front();
+        EXPECT_TRUE(IsWindowVisible(editor));
+        EXPECT_TRUE(GetWindowLongW(editor, GWL_STYLE) & WS_CHILD);
+        EXPECT_EQ(GetParent(editor), host);
+        RECT client;
+        GetClientRect(editor, &client);
+        EXPECT_EQ(client.right, kWidth);
+        EXPECT_EQ(client.bottom, kHeight);
+        // The wheel notice reaches the editor, which leaves the wheel to the host: not passed on.
+        fx->setVendorSpecificAnswer(77);
+        fx->clearCalls();
+        EXPECT_EQ(fx->dispatch(effVendorSpecific, fourCharCode('s', 't', 'C', 'A'), fourCharCode('W', 'h', 'e', 'e'),
+                               nullptr, 1.0f),
+                  0);
+        EXPECT_TRUE(fx->calls(audioMasterVendorSpecific).empty());
+
+        fx->dispatch(effEditClose);
+        editorOpen = false;
+        pump(2);
+        EXPECT_FALSE(IsWindow(editor));
+        EXPECT_TRUE(childWindows(host).empty());
+    }
+}
+
+TEST_F(EditorWindow, OpenWithoutAWindowFailsCleanly) {
+    EXPECT_EQ(fx->dispatch(effEditOpen, 0, 0, nullptr), 0);
+    // A handle that names no window.
+    EXPECT_EQ(fx->dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(0x7FFF0))), 0);
+    fx->dispatch(effEditIdle);
+    fx->dispatch(effEditClose);
+    // Afterwards a real window still works.
+    HWND host = openEditor();
+    ASSERT_TRUE(editorOpen);
+    EXPECT_EQ(childWindows(host).size(), 1u);
+}
+
+// The same panel as on Linux: every picture and control pixel for pixel (anti-aliased edges within
+// a step or two of compositing rounding); only the displays' text comes from another font engine.
+TEST_F(EditorWindow, ScreenshotShowsThePanelAsOnLinux) {
+    const std::string reference = linuxScreenshotPath();
+    if (reference.empty()) GTEST_SKIP() << "KELTO_LINUX_EDITOR_SHOT names no Linux screenshot";
+    const Pixels linuxShot = loadPicture(reference);
+    ASSERT_EQ(linuxShot.width, kWidth) << reference;
+    ASSERT_EQ(linuxShot.height, kHeight);
+
+    HWND host = openEditor();
+    ASSERT_TRUE(editorOpen);
+    const Pixels shot = capture(childWindows(host).front());
+    ASSERT_EQ(shot.width, kWidth);
+    ASSERT_EQ(shot.height, kHeight);
+    if (const char* keep = std::getenv("KELTO_WINDOWS_EDITOR_SHOT")) {
+        EXPECT_TRUE(savePicture(shot, keep)) << keep;
+    }
+
+    std::vector<CRect> texts;
+    for (int32_t i = 0; i < kNumControlRows; ++i)
+        if (kControlRows[i].kind == ControlKind::kDisplay) texts.push_back(kControlRows[i].rect);
+    ASSERT_FALSE(texts.empty());
+    int outside = 0, exactOutside = 0, total = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            bool inText = false;
+            for (const CRect& r : texts) inText = inText || r.pointInside(x, y);
+            if (inText) continue;
+            ++total;
+            const int d = channelDistance(shot.at(x, y), linuxShot.at(x, y));
+            if (d > 2) ++outside;
+            if (d == 0) ++exactOutside;
+        }
+    EXPECT_EQ(outside, 0) << "of " << total << " pixels outside the displays";
+    EXPECT_GT(exactOutside, total * 9 / 10);
+
+    // Each display prints its value: about as many of its pixels differ from its own background
+    // picture as on Linux, where the same text is printed in the metric-compatible face.
+    for (int32_t i = 0; i < kNumControlRows; ++i) {
+        const ControlRow& row = kControlRows[i];
+        if (row.kind != ControlKind::kDisplay) continue;
+        const Pixels picture =
+            loadPicture(std::string(KELTO_SOURCE_DIR) + "/editor/resources/" + std::to_string(row.picture) + ".png");
+        ASSERT_GE(picture.width, row.rect.width());
+        ASSERT_GE(picture.height, row.rect.height());
+        auto inked = [&](const Pixels& panel) {
+            int count = 0;
+            for (int y = row.rect.top; y < row.rect.bottom; ++y)
+                for (int x = row.rect.left; x < row.rect.right; ++x)
+                    if (channelDistance(panel.at(x, y), picture.at(x - row.rect.left, y - row.rect.top)) > 60) ++count;
+            return count;
+        };
+        const int onLinux = inked(linuxShot);
+        const int onWindows = inked(shot);
+        ASSERT_GT(onLinux, 10) << "display at " << row.rect.left << "," << row.rect.top;
+        EXPECT_GT(onWindows, onLinux / 2) << "display at " << row.rect.left << "," << row.rect.top;
+        EXPECT_LT(onWindows, onLinux * 2) << "display at " << row.rect.left << "," << row.rect.top;
+    }
+}
+
+TEST_F(EditorWindow, DraggingAKnobWithTheMouseAutomatesItsParameter) {
+    const ControlRow* knob = findRow(ControlKind::kKnob, 0);
+    ASSERT_NE(knob, nullptr);
+    HWND host = openEditor();
+    ASSERT_TRUE(editorOpen);
+    HWND editor = childWindows(host).front();
+    const float before = fx->getParameter(0);
+    const Pixels shotBefore = capture(editor);
+    fx->clearCalls();
+
+    const int x = (knob->rect.left + knob->rect.right) / 2;
+    const int y = (knob->rect.top + knob->rect.bottom) / 2;
+    drag(editor, x, y, 0, -40);
+    const float after = fx->getParameter(0);
+    EXPECT_GT(after, before);
+
+    const auto calls = fx->calls();
+    std::vector<VstInt32> sequence;
+    for (const host::HostCall& call : calls)
+        if (call.index == 0 && (call.opcode == audioMasterBeginEdit || call.opcode == audioMasterEndEdit ||
+                                call.opcode == audioMasterAutomate))
+            if (sequence.empty() || sequence.back() != call.opcode) sequence.push_back(call.opcode);
+    EXPECT_EQ(sequence, (std::vector<VstInt32>{audioMasterBeginEdit, audioMasterAutomate, audioMasterEndEdit}));
+    pump(4);
+    EXPECT_GT(differences(capture(editor), shotBefore, knob->rect), 0) << "the knob was not redrawn";
+
+    // Ctrl held with the press sets the knob's default.
+    POINT centre{x, y};
+    ClientToScreen(editor, &centre);
+    sendMouse(MOUSEEVENTF_LEFTDOWN, centre.x, centre.y, true);
+    sendMouse(MOUSEEVENTF_LEFTUP, centre.x, centre.y);
+    EXPECT_EQ(fx->getParameter(0), knob->defaultValue);
+}
+
+TEST_F(EditorWindow, HostValueChangesShowAtTheNextIdle) {
+    const ControlRow* knob = findRow(ControlKind::kKnob, 0);
+    ASSERT_NE(knob, nullptr);
+    HWND host = openEditor();
+    ASSERT_TRUE(editorOpen);
+    HWND editor = childWindows(host).front();
+    const float value = fx->getParameter(0);
+    const Pixels before = capture(editor);
+    fx->setParameter(0, value < 0.5f ? 1.0f : 0.0f);
+    pump(3);
+    EXPECT_GT(differences(capture(editor), before, knob->rect), 0);
+    fx->setParameter(0, value);
+    pump(3);
+    EXPECT_EQ(differences(capture(editor), before, knob->rect), 0);
+}
+
+// A host may destroy its window before closing the editor; idling and closing afterwards are safe,
+// and the next window works.
+TEST_F(EditorWindow, HostWindowDestroyedBeforeClose) {
+    HWND host = openEditor();
+    ASSERT_TRUE(editorOpen);
+    HWND editor = childWindows(host).front();
+    DestroyWindow(host);
+    EXPECT_FALSE(IsWindow(editor));
+    fx->setParameter(0, 0.9f);
+    pump(3);
+    fx->dispatch(effEditClose);
+    editorOpen = false;
+
+    HWND again = openEditor();
+    ASSERT_TRUE(editorOpen);
+    EXPECT_EQ(childWindows(again).size(), 1u);
+}
+
+// Two instances' editors at once: closing one leaves the other's window working.
+TEST_F(EditorWindow, TwoEditorsAtOnce) {
+    HWND firstHost = openEditor();
+    ASSERT_TRUE(editorOpen);
+    auto second = host::HostedEffect::create(module);
+    ASSERT_TRUE(second);
+    second->start();
+    HWND secondHost = makeHostWindow();
+    hostWindows.push_back(secondHost);
+    ASSERT_NE(second->dispatch(effEditOpen, 0, 0, secondHost), 0);
+    pump(5);
+    HWND secondEditor = childWindows(secondHost).front();
+
+    fx->dispatch(effEditClose);
+    editorOpen = false;
+    EXPECT_TRUE(childWindows(firstHost).empty());
+    const ControlRow* knob = findRow(ControlKind::kKnob, 0);
+    ASSERT_NE(knob, nullptr);
+    const Pixels before = capture(secondEditor);
+    second->setParameter(0, 1.0f);
+    for (int i = 0; i < 3; ++i) {
+        pump(1);
+        second->dispatch(effEditIdle);
+    }
+    EXPECT_GT(differences(capture(secondEditor), before, knob->rect), 0);
+    second->dispatch(effEditClose);
+    second->close();
+}
+
+// OLE is set up on the thread that made the editor and balanced there; a thread that only closes
+// the effect keeps its own OLE state.
+TEST(EditorOle, InitialisedForTheEditorsLifeOnItsThreadOnly) {
+    std::string error;
+    auto module = host::PluginModule::load(KELTO_MODULE_PATH, &error);
+    ASSERT_TRUE(module) << error;
+    std::unique_ptr<host::HostedEffect> fx;
+    HRESULT duringLife = S_OK, afterClose = E_FAIL, closerFirst = E_FAIL, closerAfter = E_FAIL;
+    std::thread maker([&] {
+        fx = host::HostedEffect::create(module);
+        // The editor's OleInitialize made this a single-threaded apartment.
+        duringLife = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        if (SUCCEEDED(duringLife)) CoUninitialize();
+    });
+    maker.join();
+    ASSERT_TRUE(fx);
+    EXPECT_EQ(duringLife, RPC_E_CHANGED_MODE);
+
+    std::thread closer([&] {
+        closerFirst = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        fx->close();
+        // Still initialised once: the editor's destruction took nothing away from this thread.
+        closerAfter = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        if (SUCCEEDED(closerAfter)) CoUninitialize();
+        if (SUCCEEDED(closerFirst)) CoUninitialize();
+    });
+    closer.join();
+    EXPECT_EQ(closerFirst, S_OK);
+    EXPECT_EQ(closerAfter, S_FALSE);
+
+    // Made and closed on one thread: OLE is left as it was found.
+    std::thread both([&] {
+        auto local = host::HostedEffect::create(module);
+        local->close();
+        afterClose = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        if (SUCCEEDED(afterClose)) CoUninitialize();
+    });
+    both.join();
+    EXPECT_EQ(afterClose, S_OK);
+}
+
+}  // namespace
