@@ -2,25 +2,18 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <mutex>
+#include <new>
+
 #include "gui/GuiSession.h"
 #include "gui/win32/GdiplusSession.h"
 
 namespace {
 
 // One GDI+ hold for every live editor; a plain static would start GDI+ inside DllMain.
+std::mutex editorsMutex;
 GdiplusSession* editorsGdiplus = nullptr;
 int editors = 0;
-CRITICAL_SECTION* editorsLock() {
-    static CRITICAL_SECTION section;
-    static INIT_ONCE once = INIT_ONCE_STATIC_INIT;
-    InitOnceExecuteOnce(
-        &once, [](PINIT_ONCE, PVOID, PVOID*) -> BOOL {
-            InitializeCriticalSection(&section);
-            return TRUE;
-        },
-        nullptr, nullptr);
-    return &section;
-}
 
 }  // namespace
 
@@ -30,20 +23,21 @@ CGuiSession::CGuiSession() {
     const HRESULT ole = OleInitialize(nullptr);
     oleStarted = ole == S_OK || ole == S_FALSE;
     thread = GetCurrentThreadId();
-    EnterCriticalSection(editorsLock());
-    if (editors++ == 0) editorsGdiplus = new GdiplusSession;
-    drawingStarted = editorsGdiplus->isStarted();
-    LeaveCriticalSection(editorsLock());
+    std::lock_guard<std::mutex> lock(editorsMutex);
+    if (editors++ == 0) editorsGdiplus = new (std::nothrow) GdiplusSession;
+    // Without GDI+ the frame window refuses to open, and the editor reports that to the host.
+    drawingStarted = editorsGdiplus && editorsGdiplus->isStarted();
 }
 
 // Each successful OleInitialize is balanced, but only on the thread that made it: on another
 // thread the call would take away an initialisation of the host's own.
 CGuiSession::~CGuiSession() {
-    EnterCriticalSection(editorsLock());
-    if (--editors == 0) {
-        delete editorsGdiplus;
-        editorsGdiplus = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(editorsMutex);
+        if (--editors == 0) {
+            delete editorsGdiplus;
+            editorsGdiplus = nullptr;
+        }
     }
-    LeaveCriticalSection(editorsLock());
     if (oleStarted && thread == GetCurrentThreadId()) OleUninitialize();
 }

@@ -199,6 +199,14 @@ protected:
         return window;
     }
 
+    // The editor's own window inside a new host window; null when it did not open.
+    HWND openEditorWindow() {
+        HWND host = openEditor();
+        if (!host || !editorOpen) return nullptr;
+        const std::vector<HWND> children = childWindows(host);
+        return children.size() == 1 ? children.front() : nullptr;
+    }
+
     // The host's message loop and its idle calls to the editor.
     void pump(int rounds) {
         for (int i = 0; i < rounds; ++i) {
@@ -367,9 +375,8 @@ TEST_F(EditorWindow, ScreenshotShowsThePanelAsOnLinux) {
 TEST_F(EditorWindow, DraggingAKnobWithTheMouseAutomatesItsParameter) {
     const ControlRow* knob = findRow(ControlKind::kKnob, 0);
     ASSERT_NE(knob, nullptr);
-    HWND host = openEditor();
-    ASSERT_TRUE(editorOpen);
-    HWND editor = childWindows(host).front();
+    HWND editor = openEditorWindow();
+    ASSERT_NE(editor, nullptr);
     const float before = fx->getParameter(0);
     const Pixels shotBefore = capture(editor);
     fx->clearCalls();
@@ -401,9 +408,8 @@ TEST_F(EditorWindow, DraggingAKnobWithTheMouseAutomatesItsParameter) {
 TEST_F(EditorWindow, HostValueChangesShowAtTheNextIdle) {
     const ControlRow* knob = findRow(ControlKind::kKnob, 0);
     ASSERT_NE(knob, nullptr);
-    HWND host = openEditor();
-    ASSERT_TRUE(editorOpen);
-    HWND editor = childWindows(host).front();
+    HWND editor = openEditorWindow();
+    ASSERT_NE(editor, nullptr);
     const float value = fx->getParameter(0);
     const Pixels before = capture(editor);
     fx->setParameter(0, value < 0.5f ? 1.0f : 0.0f);
@@ -417,10 +423,9 @@ TEST_F(EditorWindow, HostValueChangesShowAtTheNextIdle) {
 // A host may destroy its window before closing the editor; idling and closing afterwards are safe,
 // and the next window works.
 TEST_F(EditorWindow, HostWindowDestroyedBeforeClose) {
-    HWND host = openEditor();
-    ASSERT_TRUE(editorOpen);
-    HWND editor = childWindows(host).front();
-    DestroyWindow(host);
+    HWND editor = openEditorWindow();
+    ASSERT_NE(editor, nullptr);
+    DestroyWindow(GetParent(editor));
     EXPECT_FALSE(IsWindow(editor));
     fx->setParameter(0, 0.9f);
     pump(3);
