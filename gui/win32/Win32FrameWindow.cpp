@@ -140,8 +140,14 @@ Win32FrameWindow::~Win32FrameWindow() {
         // From here on the window procedure no longer reaches this object.
         SetWindowLongPtrA(closing, GWLP_USERDATA, 0);
         window = nullptr;
-        // Only the window's own thread may destroy it; from any other, it is asked to close itself.
-        if (!DestroyWindow(closing)) PostMessageA(closing, WM_CLOSE, 0, 0);
+        // Only the window's own thread may destroy it; from any other, it is asked to close itself,
+        // and the module stays loaded for good, since that window still runs our window procedure.
+        if (!DestroyWindow(closing)) {
+            PostMessageA(closing, WM_CLOSE, 0, 0);
+            HMODULE pinned = nullptr;
+            GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                               reinterpret_cast<LPCSTR>(&frameWindowProc), &pinned);
+        }
     }
     if (classInUse) releaseWindowClass();
     if (bufferContext) {

@@ -4,6 +4,7 @@
 #include <gdiplus.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -435,6 +436,25 @@ TEST_F(EditorWindow, HostWindowDestroyedBeforeClose) {
     HWND again = openEditor();
     ASSERT_TRUE(editorOpen);
     EXPECT_EQ(childWindows(again).size(), 1u);
+}
+
+// A host that closes the editor from another thread than its window's: the window still goes, on
+// its own thread, while the host's loop runs there.
+TEST_F(EditorWindow, ClosedFromAnotherThread) {
+    HWND editor = openEditorWindow();
+    ASSERT_NE(editor, nullptr);
+    HWND hostWindow = GetParent(editor);
+    std::atomic<bool> closed{false};
+    editorOpen = false;  // the loop below only delivers messages: no idle calls during the close
+    std::thread closer([&] {
+        fx->dispatch(effEditClose);
+        closed = true;
+    });
+    for (int i = 0; i < 400 && !closed; ++i) pump(1);
+    closer.join();
+    pump(5);
+    EXPECT_FALSE(IsWindow(editor));
+    EXPECT_TRUE(childWindows(hostWindow).empty());
 }
 
 // Two instances' editors at once: closing one leaves the other's window working.
