@@ -34,7 +34,7 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 bool useWindowClass() {
     std::lock_guard<std::mutex> lock(classMutex);
     if (classUsers == 0) {
-        std::snprintf(className, sizeof className, "KeltoFrame%p", static_cast<void*>(thisModule()));
+        std::snprintf(className, sizeof className, "CFrame%p", static_cast<void*>(thisModule()));
         WNDCLASSEXA windowClass{};
         windowClass.cbSize = sizeof windowClass;
         windowClass.style = CS_DBLCLKS;
@@ -127,7 +127,7 @@ bool Win32FrameWindow::open(HWND parent) {
 
     classInUse = useWindowClass();
     if (!classInUse) return false;
-    window = CreateWindowExA(0, className, "Kelto", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, size.width(),
+    window = CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, size.width(),
                              size.height(), parent, nullptr, thisModule(), this);
     if (!window) return false;
     InvalidateRect(window, nullptr, FALSE);
