@@ -15,6 +15,5 @@ public:
 
 private:
     bool oleStarted = false;
-    bool drawingStarted = false;
     uint32_t thread = 0;
 };

@@ -24,9 +24,8 @@ CGuiSession::CGuiSession() {
     oleStarted = ole == S_OK || ole == S_FALSE;
     thread = GetCurrentThreadId();
     std::lock_guard<std::mutex> lock(editorsMutex);
-    if (editors++ == 0) editorsGdiplus = new (std::nothrow) GdiplusSession;
     // Without GDI+ the frame window refuses to open, and the editor reports that to the host.
-    drawingStarted = editorsGdiplus && editorsGdiplus->isStarted();
+    if (editors++ == 0) editorsGdiplus = new (std::nothrow) GdiplusSession;
 }
 
 // Each successful OleInitialize is balanced, but only on the thread that made it: on another

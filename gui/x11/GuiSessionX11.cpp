@@ -2,9 +2,6 @@
 #include "gui/GuiSession.h"
 #include "gui/x11/LibraryPins.h"
 
-CGuiSession::CGuiSession() {
-    keepDrawingLibrariesLoaded();
-    drawingStarted = true;
-}
+CGuiSession::CGuiSession() { keepDrawingLibrariesLoaded(); }
 
 CGuiSession::~CGuiSession() = default;
