@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,16 @@ inline Bytes fileBytes(const Bytes& leading, const Bytes& map) {
 }
 
 inline Bytes unboundMap() { return Bytes(kMap, kUnbound); }
+
+// The map entry that binds a controller to MIX (32 + its parameter index 1).
+constexpr uint8_t kBindMix = 33;
+
+// Leading bytes 1, 2, 3, ...: kept byte for byte, so any change to them shows.
+inline Bytes countingBlock() {
+    Bytes block(kLeading);
+    std::iota(block.begin(), block.end(), uint8_t{1});
+    return block;
+}
 
 inline Bytes mapWith(std::initializer_list<std::pair<int, uint8_t>> entries) {
     Bytes map = unboundMap();

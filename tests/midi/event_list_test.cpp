@@ -10,13 +10,12 @@
 using midi_test::Bytes;
 using midi_test::ConfigFolder;
 using midi_test::EventList;
+using midi_test::kBindMix;
 using midi_test::fileBytes;
 using midi_test::midiEvent;
 using testing_support::newInstance;
 
 namespace {
-
-constexpr uint8_t kBindMix = 33;
 
 class EventListInput : public ::testing::Test {
 protected:

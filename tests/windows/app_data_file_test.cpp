@@ -6,12 +6,16 @@
 #include <filesystem>
 #include <numeric>
 
+#include "tests/midi/BoundControllers.h"
 #include "tests/midi/ConfigFolder.h"
 #include "tests/support/ModuleFixture.h"
 
+using midi_test::boundControllers;
 using midi_test::Bytes;
 using midi_test::ConfigFolder;
+using midi_test::countingBlock;
 using midi_test::fileBytes;
+using midi_test::kBindMix;
 using midi_test::kFile;
 using midi_test::kLeading;
 using midi_test::kMap;
@@ -21,26 +25,6 @@ using midi_test::unboundMap;
 using testing_support::newInstance;
 
 namespace {
-
-constexpr uint8_t kBindMix = 33;
-
-Bytes countingBlock() {
-    Bytes block(kLeading);
-    std::iota(block.begin(), block.end(), uint8_t{1});
-    return block;
-}
-
-// Controllers whose control change reached a parameter, in controller order.
-std::vector<int> boundControllers(host::HostedEffect& fx) {
-    std::vector<int> bound;
-    for (int controller = 0; controller < 128; ++controller) {
-        fx.clearCalls();
-        fx.sendMidi(0xB0, static_cast<uint8_t>(controller), 127);
-        if (!fx.calls(audioMasterAutomate).empty()) bound.push_back(controller);
-    }
-    fx.clearCalls();
-    return bound;
-}
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
