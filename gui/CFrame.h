@@ -50,7 +50,6 @@ public:
     void mouseUp(const CMouseEvent& event);
     // The gesture ends without a release: the window went away or lost the pointer.
     void mouseCancel();
-    bool inGesture() const { return mouseView != nullptr; }
     // The area to repaint, with every view changed since the last redraw; cleared by the call.
     CRect takeInvalid();
     // Paints the area: the frame, every view over it in order, then the modal view.
