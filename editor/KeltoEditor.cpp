@@ -12,7 +12,6 @@
 #include "gui/CMovieBitmap.h"
 #include "gui/CParamDisplay.h"
 #include "gui/CSplashScreen.h"
-#include "plugin/Kelto.h"
 
 namespace {
 
@@ -32,7 +31,7 @@ bool isSpecialTag(int32_t tag) { return tag >= kFirstSpecialTag && tag < kFirstS
 
 }  // namespace
 
-KeltoEditor::KeltoEditor(Kelto* effect) : AEffGUIEditor(effect), kelto(effect) {
+KeltoEditor::KeltoEditor(EffectLink& link, AudioEffect* vstEffect) : AEffGUIEditor(vstEffect), link(link) {
     rect = ERect{0, 0, static_cast<VstInt16>(kEditorHeight), static_cast<VstInt16>(kEditorWidth)};
     random.state = initialRandomSeed();
     background = new (std::nothrow) CBitmap(kPictureBackground);
@@ -65,7 +64,7 @@ bool KeltoEditor::open(void* ptr) {
     windowOpen.store(true, std::memory_order_seq_cst);
     // A set on another thread while the controls were being made found the window still closed;
     // reading every value once more now catches it.
-    for (VstInt32 index = 0; index < kNumParams; ++index) setParameter(index, kelto->getParameter(index));
+    for (VstInt32 index = 0; index < kNumParams; ++index) setParameter(index, link.parameterValue(index));
     // The first picture now rather than at the host's first idle call, so the window is never
     // shown empty.
     idle();
@@ -79,7 +78,7 @@ void KeltoEditor::createControls(CBitmap* const* pictures) {
     };
     for (int32_t r = 0; r < kNumControlRows; ++r) {
         const ControlRow& row = kControlRows[r];
-        const float current = kelto->getParameter(row.tag);
+        const float current = link.parameterValue(row.tag);
         CControl* control = nullptr;
         switch (row.kind) {
         case ControlKind::kKnob:
@@ -113,7 +112,7 @@ void KeltoEditor::createControls(CBitmap* const* pictures) {
                 shown->setFontColor(kDisplayTextColour);
                 shown->setValue(current);
                 if (row.convertContext)
-                    shown->setStringConvert(row.convertContext, row.context ? row.context(kelto->params) : nullptr);
+                    shown->setStringConvert(row.convertContext, row.context ? row.context(link.parameterState()) : nullptr);
                 else
                     shown->setStringConvert(row.convert);
                 parameterDisplay[row.tag] = shown;
@@ -172,7 +171,7 @@ void KeltoEditor::showWave(int lfoIndex) {
     const LfoControls& lfo = kLfoControls[lfoIndex];
     CControl* picture = specialControl[lfo.waveImageTag - kFirstSpecialTag];
     if (!picture) return;
-    picture->setValue(waveImageValue(waveImageIndex(kelto->getParameter(lfo.bank), kelto->getParameter(lfo.wave))));
+    picture->setValue(waveImageValue(waveImageIndex(link.parameterValue(lfo.bank), link.parameterValue(lfo.wave))));
 }
 
 void KeltoEditor::setParameter(VstInt32 index, float value) {
@@ -204,16 +203,15 @@ void KeltoEditor::valueChanged(CControl* control) {
     if (tag >= 0 && tag < kNumParams) {
         if (learnActive) {
             // Aims the next learned controller at this parameter; the host is not told.
-            kelto->learnTarget.store(tag, std::memory_order_relaxed);
-            kelto->setParameter(tag, value);
+            link.aimLearn(tag, value);
         } else {
-            kelto->setParameterAutomated(tag, value);
+            link.setFromEditor(tag, value);
         }
         return;
     }
     if (tag == kTagMidiLearn) {
         learnActive = value > 0.5f ? 1 : 0;
-        kelto->learnMode.store(learnActive, std::memory_order_relaxed);
+        link.setLearnMode(learnActive != 0);
         return;
     }
     if (value <= 0.5f) return;  // the buttons below act once per click, on release
@@ -223,22 +221,30 @@ void KeltoEditor::valueChanged(CControl* control) {
     }
     for (const LfoControls& lfo : kLfoControls) {
         if (tag == lfo.bankButtonTag) {
-            float next = quantisedBank(kelto->getParameter(lfo.bank)) + 0.5f;
+            float next = quantisedBank(link.parameterValue(lfo.bank)) + 0.5f;
             if (next > 1.0f) next = 0.0f;
-            kelto->setParameterAutomated(lfo.bank, next);
+            link.setFromEditor(lfo.bank, next);
             return;
         }
         if (tag == lfo.syncButtonTag) {
             // Exactly 0.5 is synchronised for the LFO clock, so a click there switches sync off.
-            kelto->setParameterAutomated(lfo.sync, kelto->getParameter(lfo.sync) >= 0.5f ? 0.0f : 1.0f);
+            link.setFromEditor(lfo.sync, link.parameterValue(lfo.sync) >= 0.5f ? 0.0f : 1.0f);
             return;
         }
     }
 }
 
+void KeltoEditor::beginEdit(VstInt32 index) {
+    if (static_cast<uint32_t>(index) < static_cast<uint32_t>(kNumParams)) link.beginGesture(index);
+}
+
+void KeltoEditor::endEdit(VstInt32 index) {
+    if (static_cast<uint32_t>(index) < static_cast<uint32_t>(kNumParams)) link.endGesture(index);
+}
+
 void KeltoEditor::randomise() {
     auto draw = [this] { return static_cast<float>(random.next()) * kRandomScale; };
-    auto automate = [this](int32_t index, float value) { kelto->setParameterAutomated(index, value); };
+    auto automate = [this](int32_t index, float value) { link.setFromEditor(index, value); };
     for (int32_t i = 0; i < kNumParams; ++i) {
         const float r1 = draw();
         const float r2 = draw();

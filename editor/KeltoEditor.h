@@ -5,19 +5,21 @@
 #include <cstdint>
 
 #include "editor/EditorLayout.h"
+#include "editor/EffectLink.h"
 #include "gui/AEffGUIEditor.h"
 #include "gui/CControl.h"
 #include "mod/Rand15.h"
 
-class Kelto;
+class AudioEffect;
 class CBitmap;
 class CParamDisplay;
 class CMovieBitmap;
 
 class KeltoEditor : public AEffGUIEditor, public CControlListener {
 public:
-    // User-interface thread, from the effect's constructor; registers with the effect.
-    explicit KeltoEditor(Kelto* effect);
+    // User-interface thread. `link` is how the editor reaches its effect and must outlive it;
+    // `vstEffect` is the VST2 effect the editor registers with, or null where the format has none.
+    KeltoEditor(EffectLink& link, AudioEffect* vstEffect);
     ~KeltoEditor() override;
 
     // User-interface thread. False when no window can be made on the given parent.
@@ -29,6 +31,9 @@ public:
     void setParameter(VstInt32 index, float value) override;
     // User-interface thread: the user changed a control.
     void valueChanged(CControl* control) override;
+    // User-interface thread: a control's gesture brackets, passed on for parameters only.
+    void beginEdit(VstInt32 index) override;
+    void endEdit(VstInt32 index) override;
 
     // Random settings for every parameter but the two SYNC switches, each reported as automation.
     void randomise();
@@ -41,7 +46,7 @@ private:
     void showWave(int lfoIndex);
     float toggleReading(const ControlRow& row, float value) const;
 
-    Kelto* kelto;
+    EffectLink& link;
     CBitmap* background = nullptr;
     Rand15 random;  // the user-interface thread's own generator, never shared with the audio thread
     int32_t learnActive = 0;

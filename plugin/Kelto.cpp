@@ -69,7 +69,7 @@ Kelto::Kelto(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
 
     // Editor: its base registers it with the effect; without memory the effect has none.
 #if KELTO_HAS_EDITOR
-    if (KeltoEditor* created = new (std::nothrow) KeltoEditor(this)) editor = created;
+    if (KeltoEditor* created = new (std::nothrow) KeltoEditor(editorLink, this)) editor = created;
 #endif
 }
 

@@ -10,6 +10,7 @@
 #include "mod/Rand15.h"
 #include "params/ParamState.h"
 #include "params/ProgramRecord.h"
+#include "plugin/KeltoEditorLink.h"
 #include "vst/AudioEffectX.h"
 
 class Kelto : public AudioEffectX {
@@ -80,4 +81,6 @@ public:
 
     // Passes a set on to the editor, where there is one (the thread of the set).
     void tellEditor(VstInt32 index, float value);
+    // How the editor reaches this effect.
+    KeltoEditorLink editorLink{*this};
 };

@@ -1,4 +1,7 @@
-// The effect's side of the editor link: every parameter set reaches the editor's controls.
+// The effect's side of the editor link: every parameter set reaches the editor's controls, and the
+// editor's gestures, sets and learn calls reach the effect and the host.
+#include "plugin/KeltoEditorLink.h"
+
 #include "plugin/Kelto.h"
 
 #if KELTO_HAS_EDITOR
@@ -13,4 +16,22 @@ void Kelto::tellEditor(VstInt32 index, float value) {
     (void)index;
     (void)value;
 #endif
+}
+
+float KeltoEditorLink::parameterValue(int32_t index) { return kelto.getParameter(index); }
+
+ParamState& KeltoEditorLink::parameterState() { return kelto.params; }
+
+void KeltoEditorLink::beginGesture(int32_t index) { kelto.beginEdit(index); }
+
+void KeltoEditorLink::setFromEditor(int32_t index, float value) { kelto.setParameterAutomated(index, value); }
+
+void KeltoEditorLink::endGesture(int32_t index) { kelto.endEdit(index); }
+
+void KeltoEditorLink::setLearnMode(bool on) { kelto.learnMode.store(on ? 1 : 0, std::memory_order_relaxed); }
+
+// The host is not told: the value only shows which parameter the next learned controller drives.
+void KeltoEditorLink::aimLearn(int32_t index, float value) {
+    kelto.learnTarget.store(index, std::memory_order_relaxed);
+    kelto.setParameter(index, value);
 }

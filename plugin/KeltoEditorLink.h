@@ -1,0 +1,23 @@
+// The VST2 effect's side of the editor link: the editor's calls turned into the effect's own.
+#pragma once
+
+#include "editor/EffectLink.h"
+
+class Kelto;
+
+// Lives inside the effect, as long as it; every call comes on the user-interface thread.
+class KeltoEditorLink final : public EffectLink {
+public:
+    explicit KeltoEditorLink(Kelto& effect) : kelto(effect) {}
+
+    float parameterValue(int32_t index) override;
+    ParamState& parameterState() override;
+    void beginGesture(int32_t index) override;
+    void setFromEditor(int32_t index, float value) override;
+    void endGesture(int32_t index) override;
+    void setLearnMode(bool on) override;
+    void aimLearn(int32_t index, float value) override;
+
+private:
+    Kelto& kelto;
+};
