@@ -46,11 +46,14 @@ constexpr AudioPortRow kAudioPorts[] = {
     {kPortOutputRight, "lv2:OutputPort", "out_r", "Output 2"},
 };
 
-// A float with the fewest digits that read back as the same float.
+// A float with the fewest digits that read back as the same float, always with a point or an
+// exponent: a bare "1" would be an integer literal, which hosts hand over as an atom:Int.
 std::string number(float value) {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    std::string out(text, result.ptr);
+    if (out.find_first_of(".e") == std::string::npos) out += ".0";
+    return out;
 }
 
 // A Turtle string literal.
