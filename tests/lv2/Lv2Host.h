@@ -222,6 +222,12 @@ public:
         clearEvents();
     }
 
+    // A run with the ports as they are connected now, the events consumed.
+    void runAsConnected(uint32_t frames) {
+        lilv_instance_run(instance_, frames);
+        clearEvents();
+    }
+
     // The notify port's contents after the last run.
     std::vector<Notification> notifications() {
         std::vector<Notification> list;
