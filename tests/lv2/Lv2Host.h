@@ -206,6 +206,7 @@ public:
     }
     LV2_Atom_Forge& forge() { return forge_; }
     uint8_t* controlBuffer() { return control_.data(); }
+    const uint8_t* notifyBuffer() const { return notify_.data(); }
 
     // One run over `frames` frames of the given channels (null: the port is left unconnected).
     // The events are consumed; the notify port gets `notifyCapacity` bytes.

@@ -55,9 +55,24 @@ std::unique_ptr<Instance> started(const Script& script) {
     return fx;
 }
 
-TEST_F(BadInput, AHostWithoutTheUridMapIsRefused) {
-    Instance fx(44100.0, false);
-    EXPECT_FALSE(fx.ok());
+// Without a URID map the atom ports are left alone: the audio and the control ports work as ever.
+TEST_F(BadInput, AHostWithoutTheUridMapGetsAudioAndControls) {
+    const Script script = plain();
+    auto reference = started(script);
+    ASSERT_TRUE(reference->ok());
+    const Stereo expected = renderWith(*reference, script);
+
+    Instance fx(script.rate, false);
+    ASSERT_TRUE(fx.ok());
+    fx.activate();
+    fx.applyPreset(presetUri(script.program));
+    const Stereo out = renderWith(fx, script, [](Instance& i, uint32_t) {
+        i.midi(0xB0, 1, 127);  // a bound controller, in a sequence the plug-in cannot read
+        i.stateRequest();
+    });
+    EXPECT_EQ(firstDifference(expected, out), -1);
+    const auto* notify = reinterpret_cast<const LV2_Atom*>(fx.notifyBuffer());
+    EXPECT_EQ(notify->type, 0u) << "the notify port is not written";
 }
 
 TEST_F(BadInput, RunsWithNothingConnectedTouchNoMemory) {

@@ -44,10 +44,16 @@ TEST(Description, TheScanFindsThePluginInItsBundleWithItsBinary) {
     EXPECT_EQ(bundle.substr(bundle.size() - 10), "Kelto.lv2/");
     EXPECT_TRUE(lilv_plugin_verify(w.plugin));
 
+    // Nothing is required, so batch renderers that offer no features load it too.
     LilvNodes* required = lilv_plugin_get_required_features(w.plugin);
-    ASSERT_EQ(lilv_nodes_size(required), 1u);
-    EXPECT_STREQ(lilv_node_as_uri(lilv_nodes_get(required, lilv_nodes_begin(required))), LV2_URID__map);
+    EXPECT_EQ(lilv_nodes_size(required), 0u);
     lilv_nodes_free(required);
+    LilvNodes* optional = lilv_plugin_get_optional_features(w.plugin);
+    bool mapOffered = false;
+    LILV_FOREACH (nodes, i, optional)
+        mapOffered |= std::string(lilv_node_as_uri(lilv_nodes_get(optional, i))) == LV2_URID__map;
+    EXPECT_TRUE(mapOffered);
+    lilv_nodes_free(optional);
 }
 
 TEST(Description, PortsComeInTheirOrderWithStableSymbolsAndKinds) {
