@@ -141,6 +141,10 @@ void Lv2Run(benchmark::State& state) {
 
 }  // namespace
 
+// AMD EPYC (virtual machine, 15 cores shared with other work), release build, medians of five:
+// processReplacing 42.3 us, run without messages 43.2 us (the wrapper's ports and empty sequence
+// cost about 2 %), run with four control changes and a position 40.4 us (the position gives the
+// engine a tempo, which changes its work: not the same load as the first two).
 BENCHMARK(VstProcessReplacing);
 #ifdef KELTO_LV2_DSP_PATH
 BENCHMARK(Lv2Run)->ArgName("messages")->Arg(0)->Arg(1);
