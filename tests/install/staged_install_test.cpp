@@ -92,6 +92,23 @@ TEST_F(Installed, ToolsAnswerVersionWithTheProjectVersion) {
     }
 }
 
+// A bad command line is a usage error (status 2) with its reason or the synopsis on stderr only.
+TEST_F(Installed, ToolsRejectBadCommandLines) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"kelto-info"}, {"kelto-info", "a.so", "b.so"}, {"kelto-info", "--verbose"}, {"kelto-info", "--version", "x"},
+        {"kelto-render"}, {"kelto-render", "--versions"}, {"kelto-render", "--version=1"},
+    };
+    for (std::vector<std::string> args : cases) {
+        const std::string tool = args[0];
+        args[0] = usr("bin/" + tool).string();
+        RunResult r = run(args, dir.path());
+        EXPECT_EQ(r.exitCode, 2) << tool << " " << args.size() - 1 << " arguments";
+        EXPECT_EQ(r.out, "") << tool;
+        const bool explained = r.err.rfind(tool + ": ", 0) == 0 || r.err.rfind("Usage: " + tool, 0) == 0;
+        EXPECT_TRUE(explained) << r.err;
+    }
+}
+
 // Each page reads as a manual page and carries every option of the tool's own --help.
 TEST_F(Installed, ManualPagesShowEachToolsHelp) {
     const std::vector<std::string> plainMan = {"MANPAGER=cat", "MANWIDTH=200", "LC_ALL=C", "MANOPT="};
