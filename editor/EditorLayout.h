@@ -9,6 +9,7 @@
 #include "params/ParamIndex.h"
 #include "params/ParamState.h"
 
+// The logical layout's size; the window is this times the editor's scale.
 constexpr int32_t kEditorWidth = 552;
 constexpr int32_t kEditorHeight = 372;
 
@@ -25,7 +26,12 @@ enum SpecialTag : int32_t {
     kTagSyncButton2 = 1008,
     kFirstSpecialTag = kTagAbout,
     kNumSpecialTags = 9,
+    // The background's menu of scales; no control of the table.
+    kTagScaleMenu = 1100,
 };
+
+// The background menu's items, one for each of the toolkit's scales (kScales), in that order.
+inline constexpr const char* kScaleMenuItems[] = {"100 %", "150 %", "200 %"};
 
 // Picture numbers.
 enum PictureId : int {

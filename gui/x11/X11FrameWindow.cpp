@@ -175,8 +175,9 @@ void X11FrameWindow::windowGone() {
 
 namespace {
 
-CMouseEvent mouseEvent(int x, int y, unsigned state) {
-    return CMouseEvent{x, y, (state & ControlMask) != 0, (state & ShiftMask) != 0};
+CMouseEvent mouseEvent(int x, int y, unsigned state, bool secondary = false) {
+    return CMouseEvent{static_cast<double>(x), static_cast<double>(y), (state & ControlMask) != 0,
+                       (state & ShiftMask) != 0, secondary};
 }
 
 }  // namespace
@@ -192,12 +193,13 @@ void X11FrameWindow::handleEvents() {
             windowGone();
             return;
         case Expose:
-            frame.invalidate(CRect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+            frame.invalidatePixels(CRect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                                    event.xexpose.y + event.xexpose.height});
             break;
         case ButtonPress:
-            if (event.xbutton.button == Button1)
-                frame.mouseDown(mouseEvent(event.xbutton.x, event.xbutton.y, event.xbutton.state));
+            if (event.xbutton.button == Button1 || event.xbutton.button == Button3)
+                frame.mouseDown(mouseEvent(event.xbutton.x, event.xbutton.y, event.xbutton.state,
+                                           event.xbutton.button == Button3));
             break;
         case MotionNotify:
             frame.mouseMoved(mouseEvent(event.xmotion.x, event.xmotion.y, event.xmotion.state));
@@ -218,7 +220,7 @@ void X11FrameWindow::redraw(const CRect& area) {
     cairo_rectangle(context, area.left, area.top, area.width(), area.height());
     cairo_clip(context);
     {
-        CairoDrawContext drawing(context);
+        CairoDrawContext drawing(context, frame.getScale());
         frame.paint(&drawing, area);
     }
     cairo_destroy(context);

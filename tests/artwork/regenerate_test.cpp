@@ -60,8 +60,9 @@ int Regenerated::status = -1;
 
 TEST_F(Regenerated, CommittedPicturesMatchTheProgram) {
     ASSERT_EQ(status, 0) << "the drawing program failed";
+    for (const char* suffix : {"", "@1.5x", "@2x"})
     for (int id = 128; id <= 140; ++id) {
-        const std::string name = std::to_string(id) + ".png";
+        const std::string name = std::to_string(id) + suffix + ".png";
         const Decoded fresh = decodeFile(folder + "/" + name);
         const Decoded committed = decodeFile(std::string(KELTO_PICTURE_FOLDER) + "/" + name);
         ASSERT_TRUE(fresh.ok) << name;

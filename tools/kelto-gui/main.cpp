@@ -17,9 +17,11 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: kelto-gui MODULE.so [--program N] [--screenshot FILE.png]\n"
+                 "usage: kelto-gui MODULE.so [--program N] [--scale S] [--screenshot FILE.png]\n"
                  "  Opens the module's editor in a window and runs until the window is closed.\n"
                  "  --program: selects program N (0-based) before the editor opens.\n"
+                 "  --scale: the desktop's scale for the editor (GDK_SCALE), e.g. 1, 1.5 or 2; a scale\n"
+                 "           the user chose in the editor's menu still comes first.\n"
                  "  --screenshot: draws the editor once, writes the window to FILE.png and exits.\n");
 }
 
@@ -51,6 +53,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
             screenshot = argv[++i];
+        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const char* text = argv[++i];
+            const double scale = std::strtod(text, &end);
+            if (!end || *end || !(scale > 0.0 && scale <= 16.0)) {
+                usage();
+                return 2;
+            }
+            // As a desktop would tell it: the editor reads GDK_SCALE when it decides its size.
+            setenv("GDK_SCALE", text, 1);
+        }
         else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
             char* end = nullptr;
             program = std::strtol(argv[++i], &end, 10);
