@@ -60,11 +60,6 @@ inline int32_t toPixel(double logical, double scale) {
 inline CRect toPixels(const CRect& r, double scale) {
     return {toPixel(r.left, scale), toPixel(r.top, scale), toPixel(r.right, scale), toPixel(r.bottom, scale)};
 }
-// The logical rectangle that covers every logical point of a window-pixel rectangle.
-inline CRect coveringLogical(const CRect& pixels, double scale) {
-    return {static_cast<int32_t>(std::floor(pixels.left / scale)), static_cast<int32_t>(std::floor(pixels.top / scale)),
-            static_cast<int32_t>(std::ceil(pixels.right / scale)), static_cast<int32_t>(std::ceil(pixels.bottom / scale))};
-}
 
 struct CColor {
     uint8_t red = 0;
