@@ -204,8 +204,14 @@ void KeltoEditor::close() {
 
 void KeltoEditor::idle() {
     AEffGUIEditor::idle();
+    if (densityMayHaveChanged) {
+        densityMayHaveChanged = false;
+        if (frame) pendingScale = decideScale(systemWindow);
+    }
     if (pendingScale > 0.0) applyChosenScale();
 }
+
+void KeltoEditor::densityChanged() { densityMayHaveChanged = true; }
 
 // The window is made anew at the chosen scale in the same host window; open asks the host to
 // take the new size.

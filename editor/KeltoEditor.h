@@ -40,6 +40,8 @@ public:
     // User-interface thread: a control's gesture brackets, passed on for parameters only.
     void beginEdit(VstInt32 index) override;
     void endEdit(VstInt32 index) override;
+    // User-interface thread: the scale is decided again at the next idle.
+    void densityChanged() override;
 
     // Random settings for every parameter but the two SYNC switches, each reported as automation.
     void randomise();
@@ -69,6 +71,7 @@ private:
     // Picked in the menu, applied at the next idle: the window cannot be rebuilt from inside its
     // own click.
     double pendingScale = 0.0;
+    bool densityMayHaveChanged = false;
     CPopupMenu* scaleMenu = nullptr;
 
     // References by role, valid while the window is open; empty where a control could not be made.

@@ -33,6 +33,10 @@ public:
     virtual void beginEdit(VstInt32 index);
     virtual void endEdit(VstInt32 index);
 
+    // User-interface thread: the platform tells of a new density for the window (on Windows its
+    // DPI when it moved to another monitor). The editor may make its window anew at another scale.
+    virtual void densityChanged() {}
+
     CFrame* getFrame() const { return frame; }
 
 protected:

@@ -1,6 +1,7 @@
 // The frame's views: ownership, the mouse gesture's target, invalid areas and painting in order.
 #include "gui/CFrame.h"
 
+#include "gui/AEffGUIEditor.h"
 #include "gui/CBitmap.h"
 #include "gui/CDrawContext.h"
 #include "gui/CFrameWindow.h"
@@ -135,6 +136,10 @@ void CFrame::mouseCancel() {
     CView* target = mouseView;
     mouseView = nullptr;
     target->onMouseCancel();
+}
+
+void CFrame::densityChanged() {
+    if (editor) editor->densityChanged();
 }
 
 void CFrame::draw(CDrawContext* context) {

@@ -59,6 +59,8 @@ public:
     void mouseUp(const CMouseEvent& event);
     // The gesture ends without a release: the window went away or lost the pointer.
     void mouseCancel();
+    // The window's density changed: passed on to the editor.
+    void densityChanged();
     // The area to repaint in window pixels, with every view changed since the last redraw;
     // cleared by the call.
     CRect takeInvalid();

@@ -15,6 +15,9 @@
 
 namespace {
 
+// WM_DPICHANGED_AFTERPARENT, which older SDK headers lack.
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
+
 // The window class carries this module's address in its name: two copies of the module loaded from
 // different files never share a class, and so never each other's window procedure.
 std::mutex classMutex;
@@ -200,6 +203,10 @@ LRESULT Win32FrameWindow::handle(HWND self, UINT message, WPARAM wParam, LPARAM 
         frame.mouseCancel();
         if (GetCapture() == self) ReleaseCapture();
         break;
+    case kDpiChangedAfterParent:
+        // Moved to a monitor of another DPI along with the host's window.
+        frame.densityChanged();
+        return 0;
     case WM_DESTROY:
         // Gone with the host's parent window: nothing more to draw into or to destroy.
         windowGone();

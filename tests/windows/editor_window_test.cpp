@@ -452,6 +452,9 @@ TEST_F(EditorWindow, BackgroundMenuSwitchesTheScale) {
     fx->dispatch(effEditGetRect, 0, 0, &rect);
     EXPECT_EQ(rect->right - rect->left, kWidth * 2);
 
+    // The host does as asked, so the larger panel is all on the screen.
+    SetWindowPos(host, nullptr, 0, 0, kWidth * 2, kHeight * 2, SWP_NOMOVE | SWP_NOZORDER);
+    pump(4);
     fx->clearCalls();
     choose(2, 0);
     EXPECT_EQ(clientSize(), (std::pair<int, int>{kWidth, kHeight}));

@@ -44,6 +44,17 @@ bool writeScreenshot(Display* display, Window window, int width, int height, con
     return written;
 }
 
+// The window manager keeps the window at the editor's size.
+void fixSize(Display* display, Window window, int width, int height) {
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,8 +114,8 @@ int main(int argc, char** argv) {
     }
     ERect* rect = nullptr;
     effect->dispatch(effEditGetRect, 0, 0, &rect);
-    const int width = rect ? rect->right - rect->left : 0;
-    const int height = rect ? rect->bottom - rect->top : 0;
+    int width = rect ? rect->right - rect->left : 0;
+    int height = rect ? rect->bottom - rect->top : 0;
     if (width <= 0 || height <= 0) {
         std::fprintf(stderr, "kelto-gui: the editor reports no size\n");
         return 1;
@@ -124,12 +135,7 @@ int main(int argc, char** argv) {
                                         static_cast<unsigned>(height), 0, BlackPixel(display, screen),
                                         BlackPixel(display, screen));
     XStoreName(display, window, effect->effectName().c_str());
-    XSizeHints* hints = XAllocSizeHints();
-    hints->flags = PMinSize | PMaxSize;
-    hints->min_width = hints->max_width = width;
-    hints->min_height = hints->max_height = height;
-    XSetWMNormalHints(display, window, hints);
-    XFree(hints);
+    fixSize(display, window, width, height);
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteWindow, 1);
     XSelectInput(display, window, StructureNotifyMask);
@@ -153,6 +159,15 @@ int main(int argc, char** argv) {
             if (event.type == DestroyNotify && event.xdestroywindow.window == window) running = false;
         }
         effect->dispatch(effEditIdle);
+        // The editor asks for another size when its scale changes (its background menu).
+        for (const host::HostCall& request : effect->calls(audioMasterSizeWindow)) {
+            if (request.index <= 0 || request.index > 16384 || request.value <= 0 || request.value > 16384) continue;
+            width = request.index;
+            height = static_cast<int>(request.value);
+            fixSize(display, window, width, height);
+            XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        }
+        effect->clearCalls();
         if (screenshot && round == 5) {
             XSync(display, False);
             if (!writeScreenshot(display, window, width, height, screenshot)) {
