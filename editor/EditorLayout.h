@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 
 #include "gui/CParamDisplay.h"
 #include "gui/GuiTypes.h"
@@ -32,6 +33,7 @@ enum SpecialTag : int32_t {
 
 // The background menu's items, one for each of the toolkit's scales (kScales), in that order.
 inline constexpr const char* kScaleMenuItems[] = {"100 %", "150 %", "200 %"};
+static_assert(std::size(kScaleMenuItems) == std::size(kScales));
 
 // Picture numbers.
 enum PictureId : int {

@@ -47,7 +47,6 @@ public:
     void randomise();
 
     bool isLearnActive() const { return learnActive != 0; }
-    double getScale() const { return scale; }
     Rand15& randomGenerator() { return random; }
 
 private:
