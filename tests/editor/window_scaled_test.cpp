@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor/EditorSettings.h"
+#include "gui/GuiTypes.h"
 #include "tests/editor/EditorWindow.h"
 
 namespace editor_test {
@@ -110,18 +111,30 @@ struct ScaledRegion {
     int srcX, srcY;  // logical corner of the frame in the picture
 };
 
+// The editor on a desktop of scale 1.5 or 2.
+class DenseWindow : public EditorWindowTest, public testing::WithParamInterface<double> {
+protected:
+    DenseWindow() {
+        windowWidth = toPixel(kWidth, GetParam());
+        windowHeight = toPixel(kHeight, GetParam());
+        desktopScale = GetParam() == 2.0 ? "2" : "1.5";
+    }
+};
+
 // FREQ 0.5 -> knob frame 27; MIX 1 -> 54; R-INVERT 1 -> the lower ring; RANGE 0 -> HIGH; LFO1 bank
-// 0.5 and wave 1 -> wave frame 63; RND up.
-TEST_F(ScaledWindow, ControlsShowFramesOfTheDenseSetPixelForPixel) {
+// 0.5 and wave 1 -> wave frame 63; RND up. At 1.5 the odd logical corners fall on half pixels,
+// which round up, and each frame still shows whole.
+TEST_P(DenseWindow, ControlsShowFramesOfTheDenseSetPixelForPixel) {
+    const double scale = GetParam();
     openEditor([](host::HostedEffect& effect) {
         for (auto [index, value] : std::vector<std::pair<VstInt32, float>>{
                  {0, 0.5f}, {1, 1.0f}, {17, 1.0f}, {16, 0.0f}, {7, 0.5f}, {6, 1.0f}})
             effect.setParameter(index, value);
     });
-    const Picture background = decodePicture(128, 2.0);
-    ASSERT_EQ(background.width, 1104);
+    const Picture background = decodePicture(128, scale);
+    ASSERT_EQ(background.width, windowWidth);
     const Screenshot shot = screenshot();
-    ASSERT_EQ(shot.width, 1104);
+    ASSERT_EQ(shot.width, windowWidth);
     const ScaledRegion regions[] = {
         {"freq_knob_centre", 243, 51, 66, 66, 129, 27 * 66, 0},
         {"mix_knob_full", 180, 180, 48, 48, 130, 54 * 48, 0},
@@ -131,23 +144,29 @@ TEST_F(ScaledWindow, ControlsShowFramesOfTheDenseSetPixelForPixel) {
         {"rnd_button_up", 504, 12, 24, 24, 139, 0, 0},
     };
     for (const ScaledRegion& r : regions) {
-        const Picture picture = decodePicture(r.picture, 2.0);
+        const Picture picture = decodePicture(r.picture, scale);
         ASSERT_GT(picture.width, 0) << r.name;
+        const CRect pixels = toPixels(CRect{r.x, r.y, r.x + r.width, r.y + r.height}, scale);
         const std::vector<Layer> layers = {
-            {&background, 0, 0, 0, 0, 1104, 744},
-            {&picture, r.srcX * kScale, r.srcY * kScale, r.x * kScale, r.y * kScale, r.width * kScale,
-             r.height * kScale}};
+            {&background, 0, 0, 0, 0, windowWidth, windowHeight},
+            {&picture, toPixel(r.srcX, scale), toPixel(r.srcY, scale), pixels.left, pixels.top, pixels.width(),
+             pixels.height()}};
         std::string first;
-        EXPECT_EQ(countDifferences(shot, r.x * kScale, r.y * kScale, r.width * kScale, r.height * kScale, layers, &first),
-                  0)
+        EXPECT_EQ(countDifferences(shot, pixels.left, pixels.top, pixels.width(), pixels.height(), layers, &first), 0)
             << r.name << ": " << first;
     }
-    // The panel's edges, where no control lies, are the 2x background.
-    const std::vector<Layer> panel = {{&background, 0, 0, 0, 0, 1104, 744}};
+    // The panel's edges, where no control lies, are the dense background.
+    const std::vector<Layer> panel = {{&background, 0, 0, 0, 0, windowWidth, windowHeight}};
+    const int strip = toPixel(12, scale);
     std::string first;
-    EXPECT_EQ(countDifferences(shot, 0, 0, 1104, 24, panel, &first), 0) << first;
-    EXPECT_EQ(countDifferences(shot, 0, 720, 1104, 24, panel, &first), 0) << first;
+    EXPECT_EQ(countDifferences(shot, 0, 0, windowWidth, strip, panel, &first), 0) << first;
+    EXPECT_EQ(countDifferences(shot, 0, windowHeight - strip, windowWidth, strip, panel, &first), 0) << first;
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, DenseWindow, testing::Values(1.5, 2.0),
+                         [](const testing::TestParamInfo<double>& info) {
+                             return std::string(info.param == 2.0 ? "two" : "one_and_a_half");
+                         });
 
 struct ScaledDrag {
     const char* name;
