@@ -1,6 +1,7 @@
 // The X11 frame window: a child of the host's window, its events, and cairo drawing into a back
 // buffer that is copied to the window with XPutImage.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
 
@@ -128,6 +129,8 @@ X11FrameWindow::X11FrameWindow(CFrame& owner, Display* connection, Window create
     XSetWindowBackgroundPixmap(display, window, None);
     XSelectInput(display, window,
                  ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask);
+    // The desktop publishes a new Xft.dpi by replacing the root window's resources.
+    XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
 
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
@@ -186,6 +189,10 @@ void X11FrameWindow::handleEvents() {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == XA_RESOURCE_MANAGER) {
+            frame.densityChanged();
+            continue;
+        }
         if (event.xany.window != window) continue;
         switch (event.type) {
         case DestroyNotify:
