@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <iterator>
 
 #include "gui/CParamDisplay.h"
 #include "gui/GuiTypes.h"
@@ -27,13 +26,11 @@ enum SpecialTag : int32_t {
     kTagSyncButton2 = 1008,
     kFirstSpecialTag = kTagAbout,
     kNumSpecialTags = 9,
-    // The background's menu of scales; no control of the table.
+    // The background's menu of scales, one item for each of the toolkit's scales (kScales), in
+    // that order, as percentages; no control of the table.
     kTagScaleMenu = 1100,
 };
 
-// The background menu's items, one for each of the toolkit's scales (kScales), in that order.
-inline constexpr const char* kScaleMenuItems[] = {"100 %", "150 %", "200 %"};
-static_assert(std::size(kScaleMenuItems) == std::size(kScales));
 
 // Picture numbers.
 enum PictureId : int {

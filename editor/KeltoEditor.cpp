@@ -1,6 +1,7 @@
 // Kelto's editor: window set-up from the control table, host-to-window and window-to-host changes.
 #include "editor/KeltoEditor.h"
 
+#include <cstdio>
 #include <iterator>
 #include <new>
 #include <string>
@@ -182,11 +183,17 @@ void KeltoEditor::createControls(CBitmap* const* pictures) {
     }
     for (int lfoIndex = 0; lfoIndex < 2; ++lfoIndex) showWave(lfoIndex);
 
-    std::vector<std::string> items(std::begin(kScaleMenuItems), std::end(kScaleMenuItems));
+    std::vector<std::string> items;
+    int32_t current = -1;
+    for (double each : kScales) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%g %%", each * 100.0);
+        if (each == scale) current = static_cast<int32_t>(items.size());
+        items.emplace_back(text);
+    }
     scaleMenu = new (std::nothrow) CPopupMenu(this, kTagScaleMenu, std::move(items));
     if (scaleMenu) {
-        for (int32_t i = 0; i < scaleMenu->itemCount(); ++i)
-            if (kScales[i] == scale) scaleMenu->setMarked(i);
+        scaleMenu->setMarked(current);
         frame->setBackgroundMenu(scaleMenu);
     }
 }
