@@ -311,7 +311,8 @@ protected:
         return found;
     }
 
-    // Set by a fixture before SetUp: the host window's size and the desktop's GDK_SCALE.
+    // Set by a fixture before SetUp: the host window's size and the desktop's GDK_SCALE (null for
+    // 1, empty for none, which leaves the scale to the X server's Xft.dpi).
     int windowWidth = kWidth;
     int windowHeight = kHeight;
     const char* desktopScale = nullptr;
