@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and the demo need.
+# Installs the Debian packages that building, testing, packaging and the demo need.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils xdotool
   clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64
+  help2man dpkg-dev man-db
 )
 
 missing=()
