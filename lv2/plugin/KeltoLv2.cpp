@@ -132,12 +132,11 @@ void KeltoLv2::readControlInput(uint32_t frames) {
     // The input's own size is the host's word: the plug-in cannot know the buffer's length.
     atoms::SequenceReader reader(controlIn, sizeof(LV2_Atom) + size_t{controlIn->atom.size}, urids.atomSequence,
                                  urids.atomBeatTime);
-    // An event stamped outside the block is not the host's to send: it is left alone. A run of no
-    // frames still takes the events at its frame 0.
-    const int64_t lastFrame = frames ? static_cast<int64_t>(frames) - 1 : 0;
+    // An event stamped outside the block is not the host's to send: it is left alone. One at the
+    // block's end counts: jalv stamps its UI's messages there.
     atoms::Event event;
     while (reader.next(event)) {
-        if (event.frames < 0 || event.frames > lastFrame) continue;
+        if (event.frames < 0 || event.frames > static_cast<int64_t>(frames)) continue;
         const LV2_Atom* atom = event.body;
         if (atom->type == urids.midiEvent) {
             if (atom->size < 3) continue;
