@@ -40,9 +40,9 @@ public:
     void deactivate();
     void run(uint32_t frames);
 
+private:
     KeltoCore core;
 
-private:
     void readControlInput(uint32_t frames);
     void readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames);
     void readPosition(atoms::ObjectReader& object, int64_t frame, uint32_t frames);
