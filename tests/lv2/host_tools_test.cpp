@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,20 @@ TEST(HostTools, TheBinaryExportsOnlyItsDescriptor) {
         capture("nm -D --defined-only " KELTO_LV2_PATH "/Kelto.lv2/Kelto_dsp.so | awk '{print $3}'", status);
     ASSERT_EQ(status, 0) << symbols;
     EXPECT_EQ(symbols, "lv2_descriptor\n");
+}
+
+// It needs the C and C++ runtimes only: no LV2 host library (lilv, serd, sord) is linked in.
+TEST(HostTools, TheBinaryNeedsNoLv2Library) {
+    int status = 0;
+    const std::string needed = capture("readelf --dynamic --wide " KELTO_LV2_PATH
+                                       "/Kelto.lv2/Kelto_dsp.so | sed -n 's/.*(NEEDED).*\\[\\(.*\\)\\]/\\1/p' | sort",
+                                       status);
+    ASSERT_EQ(status, 0) << needed;
+    const std::set<std::string> runtimes = {"libc.so.6", "libgcc_s.so.1", "libm.so.6", "libstdc++.so.6"};
+    std::istringstream lines(needed);
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(runtimes.count(line)) << line;
+    EXPECT_GE(count, 2) << needed;
 }
 
 // lv2apply runs the plug-in one frame per run, with the given controls; our VST2 host, with the
