@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "params/ParamTable.h"
 #include "tests/lv2/DualRender.h"
 
 namespace {
@@ -84,6 +85,23 @@ TEST_F(BadInput, RunsWithNothingConnectedTouchNoMemory) {
     for (uint32_t frames : {0u, 1u, 16u, 1000u, 70000u}) fx.runAsConnected(frames);
     fx.deactivate();
     fx.runAsConnected(64);  // outside activation too
+
+    // Connected again, it answers as a fresh instance does: the fresh record's values.
+    fx.activate();
+    for (int32_t k = 0; k < kNumParams; ++k) fx.connect(parameterPort(k), &fx.control(k));
+    fx.connect(kPortControl, fx.controlBuffer());
+    fx.connect(kPortNotify, const_cast<uint8_t*>(fx.notifyBuffer()));
+    fx.stateRequest();
+    std::vector<float> in(256, 0.5f), outL(256), outR(256);
+    fx.run(in.data(), in.data(), outL.data(), outR.data(), 256);
+    const auto values = fx.notifications();
+    ASSERT_EQ(values.size(), static_cast<size_t>(kNumParams) + 1);
+    for (const Notification& n : values) {
+        if (n.type == KELTO__ParameterValue) {
+            EXPECT_EQ(n.value, paramTable[n.index].initial) << n.index;
+        }
+    }
+    for (float v : outL) ASSERT_TRUE(std::isfinite(v));
 }
 
 // Missing inputs are silence: the output equals a run on zeros.
