@@ -39,6 +39,9 @@ public:
     void randomise();
 
     bool isLearnActive() const { return learnActive != 0; }
+    // User-interface thread: the effect reports its learn state (an LV2 plug-in answers a new UI
+    // with it); the editor and its MIDI LEARN button follow without telling the effect again.
+    void showLearnState(bool on);
     Rand15& randomGenerator() { return random; }
 
 private:
