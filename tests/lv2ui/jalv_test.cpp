@@ -1,0 +1,305 @@
+// Debian's jalv.gtk3 runs the bundle on a private jackd with the dummy driver, in the X server: the
+// embedded editor looks as the VST2 editor, and a real drag on FREQ shifts the audio that the
+// plug-in processes (this test is the JACK client that feeds it a tone and records its output).
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/lv2ui/UiFixture.h"
+
+extern char** environ;
+
+namespace lv2ui_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr double kRate = 48000.0;
+constexpr double kToneHz = 1000.0;
+constexpr const char* kJalvName = "kelto-jalv";
+
+// A program started with extra environment variables, its output in a log file; stopped with
+// SIGTERM (SIGKILL when it does not go) when the test ends.
+class ChildProcess {
+public:
+    bool start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment,
+               const std::string& logPath) {
+        log = logPath;
+        std::vector<std::string> environment = extraEnvironment;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            bool replaced = false;
+            for (const std::string& extra : extraEnvironment)
+                if (entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0) replaced = true;
+            if (!replaced) environment.push_back(entry);
+        }
+        std::vector<char*> argv, envp;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed) pid = 0;
+        return pid != 0;
+    }
+    bool running() {
+        if (!pid) return false;
+        int status;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = 0;
+            return false;
+        }
+        return true;
+    }
+    void stop() {
+        if (!running()) return;
+        kill(pid, SIGTERM);
+        for (int i = 0; i < 300; ++i) {
+            if (!running()) return;
+            std::this_thread::sleep_for(10ms);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        pid = 0;
+    }
+    std::string output() const {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    ~ChildProcess() { stop(); }
+
+private:
+    pid_t pid = 0;
+    std::string log;
+};
+
+// The test's own JACK client: a steady tone on its output, the plug-in's left output recorded.
+class ToneClient {
+public:
+    ~ToneClient() {
+        if (client) jack_client_close(client);
+    }
+    bool open(const std::string& server) {
+        for (int attempt = 0; attempt < 100 && !client; ++attempt) {
+            jack_status_t status;
+            client = jack_client_open("kelto-test", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                      &status, server.c_str());
+            if (!client) std::this_thread::sleep_for(50ms);
+        }
+        if (!client) return false;
+        tone = jack_port_register(client, "tone", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+        heard = jack_port_register(client, "heard", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        recording.assign(static_cast<size_t>(kRate) * 60, 0.0f);
+        jack_set_process_callback(client, &ToneClient::process, this);
+        return tone && heard && jack_get_sample_rate(client) == static_cast<jack_nframes_t>(kRate) &&
+               jack_activate(client) == 0;
+    }
+    bool connect(const std::string& from, const std::string& to) { return jack_connect(client, from.c_str(), to.c_str()) == 0; }
+    std::string toneName() const { return jack_port_name(tone); }
+    std::string heardName() const { return jack_port_name(heard); }
+    bool hasPort(const std::string& name) const { return jack_port_by_name(client, name.c_str()) != nullptr; }
+    size_t framesHeard() const { return written.load(std::memory_order_acquire); }
+    // The last `count` frames heard.
+    std::vector<float> lastFrames(size_t count) const {
+        const size_t end = framesHeard();
+        if (end < count) return {};
+        return std::vector<float>(recording.begin() + static_cast<std::ptrdiff_t>(end - count),
+                                  recording.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+
+private:
+    // JACK's process thread: only the preallocated recording and one atomic count.
+    static int process(jack_nframes_t frames, void* self) {
+        auto* me = static_cast<ToneClient*>(self);
+        auto* out = static_cast<float*>(jack_port_get_buffer(me->tone, frames));
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(me->heard, frames));
+        for (jack_nframes_t i = 0; i < frames; ++i) {
+            out[i] = static_cast<float>(0.5 * std::sin(me->phase));
+            me->phase += 2.0 * std::numbers::pi * kToneHz / kRate;
+            if (me->phase > 2.0 * std::numbers::pi) me->phase -= 2.0 * std::numbers::pi;
+        }
+        const size_t at = me->written.load(std::memory_order_relaxed);
+        const size_t room = me->recording.size() - at;
+        const size_t take = frames < room ? frames : room;
+        for (size_t i = 0; i < take; ++i) me->recording[at + i] = in[i];
+        me->written.store(at + take, std::memory_order_release);
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* tone = nullptr;
+    jack_port_t* heard = nullptr;
+    double phase = 0.0;
+    std::vector<float> recording;
+    std::atomic<size_t> written{0};
+};
+
+// The strongest frequency of a Hann-windowed stretch between `low` and `high`, in 2 Hz steps.
+double strongestFrequency(const std::vector<float>& x, double low, double high) {
+    double best = 0.0, bestPower = -1.0;
+    const size_t n = x.size();
+    for (double f = low; f <= high; f += 2.0) {
+        double re = 0.0, im = 0.0;
+        const double step = 2.0 * std::numbers::pi * f / kRate;
+        for (size_t i = 0; i < n; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n));
+            re += w * x[i] * std::cos(step * static_cast<double>(i));
+            im += w * x[i] * std::sin(step * static_cast<double>(i));
+        }
+        const double power = re * re + im * im;
+        if (power > bestPower) {
+            bestPower = power;
+            best = f;
+        }
+    }
+    return best;
+}
+
+double rms(const std::vector<float>& x) {
+    double sum = 0.0;
+    for (float v : x) sum += static_cast<double>(v) * v;
+    return x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
+}
+
+class Jalv : public Lv2UiTest {
+protected:
+    void SetUp() override {
+        Lv2UiTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ownParent = parent;
+        char pattern[] = "/tmp/kelto-jalv-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        folder = made;
+        server = "kelto-test-" + std::to_string(getpid());
+    }
+    void TearDown() override {
+        jalv.stop();
+        tones.reset();
+        jackd.stop();
+        parent = ownParent;  // the fixture destroys its own window, never jalv's
+        Lv2UiTest::TearDown();
+    }
+    // jalv idles the editor itself: the test only gives it time.
+    void idle(int rounds = 1) override {
+        if (parent != ownParent) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20 * rounds));
+            return;
+        }
+        Lv2UiTest::idle(rounds);
+    }
+
+    // A mapped window of the editor's size without children under `window`: the editor's own.
+    Window findEditor(Window window) {
+        Window root, up;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &root, &up, &children, &count)) return 0;
+        Window found = 0;
+        for (unsigned int i = 0; i < count && !found; ++i) found = findEditor(children[i]);
+        if (children) XFree(children);
+        if (found || window == ownParent) return found;
+        XWindowAttributes a;
+        if (count == 0 && XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable &&
+            a.width == editor_test::kWidth && a.height == editor_test::kHeight)
+            return window;
+        return 0;
+    }
+
+    std::string logs() { return "jalv:\n" + jalv.output() + "\njackd:\n" + jackd.output(); }
+
+    Window ownParent = 0;
+    std::string folder, server;
+    ChildProcess jackd, jalv;
+    std::unique_ptr<ToneClient> tones;
+};
+
+TEST_F(Jalv, ShowsTheEditorAndTheFreqDragShiftsTheAudio) {
+    // The VST2 editor's picture of a fresh instance, whose values are the ports' defaults; then our
+    // window leaves the screen to jalv's.
+    const Screenshot vst = vstScreenshot({});
+    XUnmapWindow(display, ownParent);
+    XSync(display, False);
+
+    ASSERT_TRUE(jackd.start({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
+                            {"JACK_NO_AUDIO_RESERVATION=1"}, folder + "/jackd.log"))
+        << "cannot start jackd";
+    tones = std::make_unique<ToneClient>();
+    ASSERT_TRUE(tones->open(server)) << logs();
+    ASSERT_TRUE(jalv.start({"jalv.gtk3", "-x", "--jack-name", kJalvName, KELTO_URI},
+                           {"LV2_PATH=" KELTO_LV2_PATH, "JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1"},
+                           folder + "/jalv.log"))
+        << "cannot start jalv.gtk3";
+
+    const std::string jalvIn = std::string(kJalvName) + ":in_l", jalvOut = std::string(kJalvName) + ":out_l";
+    const std::string jalvInRight = std::string(kJalvName) + ":in_r";
+    Window editorWindow = 0;
+    for (int i = 0; i < 1000 && !(editorWindow && tones->hasPort(jalvOut)); ++i) {
+        ASSERT_TRUE(jalv.running()) << logs();
+        std::this_thread::sleep_for(20ms);
+        editorWindow = findEditor(DefaultRootWindow(display));
+    }
+    ASSERT_NE(editorWindow, 0u) << "no editor window in jalv\n" << logs();
+    ASSERT_TRUE(tones->hasPort(jalvOut)) << logs();
+    ASSERT_TRUE(tones->connect(tones->toneName(), jalvIn)) << logs();
+    ASSERT_TRUE(tones->connect(tones->toneName(), jalvInRight)) << logs();
+    ASSERT_TRUE(tones->connect(jalvOut, tones->heardName())) << logs();
+
+    // The embedded editor, region by region, as the VST2 editor shows the same values.
+    parent = editorWindow;
+    std::this_thread::sleep_for(500ms);
+    expectSameWindow(vst, screenshot(), "jalv's editor");
+
+    // Before the drag FREQ is 0.5, no shift: the tone comes out as it went in.
+    const size_t frames = 8192;
+    const size_t start = tones->framesHeard();
+    for (int i = 0; i < 300 && tones->framesHeard() < start + frames; ++i) std::this_thread::sleep_for(10ms);
+    const std::vector<float> before = tones->lastFrames(frames);
+    ASSERT_EQ(before.size(), frames) << "the dummy driver does not run\n" << logs();
+    ASSERT_GT(rms(before), 0.05) << logs();
+    EXPECT_NEAR(strongestFrequency(before, 200.0, 4000.0), kToneHz, 4.0);
+
+    // 60 pixels up in linear mode: FREQ 0.8, a shift of (2 x 0.8 - 1)^3 x 5000 = 1080 Hz.
+    drag(276, 84, 0, -60);
+    movePointer(editor_test::kWidth + 50, editor_test::kHeight + 50);
+    std::this_thread::sleep_for(500ms);  // the plug-in ramps to the new shift within 100 ms
+    const std::vector<float> after = tones->lastFrames(frames);
+    ASSERT_EQ(after.size(), frames);
+    EXPECT_NEAR(strongestFrequency(after, 200.0, 4000.0), kToneHz + 1080.0, 4.0) << logs();
+
+    // The knob shows the value the plug-in took, as the VST2 editor shows FREQ 0.8.
+    const Screenshot dragged = screenshot();
+    parent = ownParent;
+    XMapRaised(display, ownParent);
+    XSync(display, False);
+    const Screenshot vstDragged = vstScreenshot([](host::HostedEffect& effect) { effect.setParameter(kFreq, 0.8f); });
+    XUnmapWindow(display, ownParent);
+    for (int32_t r = 0; r < kNumControlRows; ++r)
+        if (kControlRows[r].tag == kFreq)
+            EXPECT_EQ(differing(vstDragged, dragged, kControlRows[r].rect), 0) << "FREQ row " << r;
+    EXPECT_TRUE(jalv.running()) << logs();
+}
+
+}  // namespace
+}  // namespace lv2ui_test
