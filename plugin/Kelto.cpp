@@ -50,18 +50,9 @@ Kelto::Kelto(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     setNumOutputs(2);
     setUniqueID(fourCharCode('Q', 'e', 'l', 'k'));
 
-    // Engine tables and initial engine state.
-    buildTrigTables(tables);
-    engineSetSampleRate(engine, getSampleRate());
-
-    // LFO start state.
-    lfoRandom.state = initialRandomSeed();
-
-    // MIDI map and learn state, then the user data file.
-    learnTarget.store(-1, std::memory_order_relaxed);
-    learnMode.store(0, std::memory_order_relaxed);
-    std::memset(midiMap, 31, sizeof midiMap);
-    std::memset(leadingBlock, 0, sizeof leadingBlock);
+    // Initial engine state (the core built the tables, seeded the LFOs' generator and cleared the
+    // MIDI map), then the user data file.
+    setRate(getSampleRate());
     readUserData();
 
     // Factory bank written into the records, not applied.
@@ -78,12 +69,9 @@ Kelto::~Kelto() {
     // User data file.
     writeUserData();
 
-    // Program bank.
+    // Program bank; the core releases the delay buffers.
     delete[] programs;
     programs = nullptr;
-
-    // Delay buffers.
-    engineRelease(engine);
 }
 
 bool Kelto::getEffectName(char* name) {

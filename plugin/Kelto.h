@@ -1,19 +1,17 @@
-// The effect class: the root of one plug-in instance, owning every value, table and buffer it uses.
+// The VST2 effect class: the root of one plug-in instance, the host interface around the shared core.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-#include "dsp/Engine.h"
-#include "dsp/TrigTables.h"
-#include "mod/LfoState.h"
-#include "mod/Rand15.h"
-#include "params/ParamState.h"
 #include "params/ProgramRecord.h"
+#include "plugin/KeltoCore.h"
 #include "plugin/KeltoEditorLink.h"
 #include "vst/AudioEffectX.h"
 
-class Kelto : public AudioEffectX {
+// The core's values, engine, LFOs and MIDI map are the effect's own members, as the editor link and
+// the VST2 tests reach them.
+class Kelto : public AudioEffectX, public KeltoCore {
 public:
     explicit Kelto(audioMasterCallback audioMaster);
     ~Kelto() override;
@@ -44,12 +42,8 @@ public:
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
 
     ProgramRecord* programs = nullptr;  // the bank of 32, owned; null only if it could not be allocated
-    ParamState params;
 
     // ---- audio engine ----
-
-    TrigTables tables;
-    EngineState engine;
 
     // setSampleRate, resume and suspend come on the user-interface thread while no audio call runs;
     // processReplacing runs on the audio thread.
@@ -58,24 +52,10 @@ public:
     void suspend() override;
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
 
-    // ---- LFOs ----
-
-    LfoState lfo[2];  // LFO 1 drives the left channel, LFO 2 the right
-    Rand15 lfoRandom;  // the audio thread's own generator for the random shapes
-
     // ---- MIDI control and learn ----
 
     // Audio thread: control changes drive their bound parameters and learn new bindings. Returns 1.
     VstInt32 processEvents(VstEvents* events) override;
-    // User-interface thread, from the constructor and the destructor: the per-user data file.
-    // True when the file could be read, or written in full.
-    bool readUserData();
-    bool writeUserData();
-
-    uint8_t midiMap[128];     // 32 + parameter index binds a controller; below 32 (or 128 and up) unbound
-    uint8_t leadingBlock[64]; // head of the user data file, written back as read
-    std::atomic<int32_t> learnMode{0};    // written by the editor, read by processEvents
-    std::atomic<int32_t> learnTarget{-1}; // parameter for the next learned controller, -1 for none
 
     // ---- editor ----
 

@@ -1,5 +1,4 @@
 // The effect's audio calls: sample rate, on and off, and processReplacing through the engine.
-#include "dsp/Engine.h"
 #include "plugin/Kelto.h"
 
 namespace {
@@ -22,19 +21,18 @@ void queryTransport(void* context, TransportInfo& info) {
 // User-interface thread, while no audio runs: the rate is recorded; resume derives the rest.
 void Kelto::setSampleRate(float newRate) {
     AudioEffectX::setSampleRate(newRate);
-    engineSetSampleRate(engine, newRate);
+    setRate(newRate);
 }
 
 // User-interface thread, while no audio runs (effMainsChanged on). A failed ring allocation leaves
 // the engine passing audio through.
-void Kelto::resume() { engineResume(engine, getSampleRate(), params, lfo); }
+void Kelto::resume() { switchOn(getSampleRate()); }
 
 // User-interface thread, while no audio runs (effMainsChanged off).
-void Kelto::suspend() { engineSuspend(engine, lfo); }
+void Kelto::suspend() { switchOff(); }
 
 // Audio thread.
 void Kelto::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
-    const EngineLinks links{&tables, &params, lfo, &lfoRandom, &queryTransport, this};
-    engineProcess(engine, links, inputs, outputs, sampleFrames);
+    processBlock(inputs, outputs, sampleFrames, &queryTransport, this);
 }
 

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "params/ParamDerivation.h"
 #include "params/ParamDisplay.h"
 #include "params/ParamTable.h"
 #include "plugin/Kelto.h"
@@ -16,7 +15,7 @@ void Kelto::setParameter(VstInt32 index, float value) {
     const VstInt32 program = std::atomic_ref<VstInt32>(curProgram).load(std::memory_order_relaxed);
     ProgramRecord* current =
         programs && static_cast<uint32_t>(program) < static_cast<uint32_t>(kNumPrograms) ? &programs[program] : nullptr;
-    setParameterValue(params, lfo, engine.phaseFactor.load(std::memory_order_relaxed), current, index, value);
+    storeParameter(index, value, current);
     tellEditor(index, value);
 }
 

@@ -1,18 +1,18 @@
-// The per-user data file seen from the effect: the controller map and the leading block, read and written whole.
+// The per-user data file seen from the instance core: the controller map and the leading block, read and written whole.
 #include "plugin/UserData.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "plugin/Kelto.h"
+#include "plugin/KeltoCore.h"
 
-static_assert(sizeof(Kelto::leadingBlock) == userdata::kLeadingBlockSize);
-static_assert(sizeof(Kelto::midiMap) == userdata::kMapSize);
+static_assert(sizeof(KeltoCore::leadingBlock) == userdata::kLeadingBlockSize);
+static_assert(sizeof(KeltoCore::midiMap) == userdata::kMapSize);
 
 // User-interface thread, once from the constructor. The file's bytes replace the fields in file
 // order as far as the file goes; the rest of each field keeps its initial value.
-bool Kelto::readUserData() {
+bool KeltoCore::readUserData() {
     std::string folder = userdata::folder();
     if (folder.empty()) return false;
     userdata::makeFolders(folder);  // an error here shows up as a missing file below
@@ -29,7 +29,7 @@ bool Kelto::readUserData() {
 }
 
 // User-interface thread, once from the destructor. The map is saved even when it never changed.
-bool Kelto::writeUserData() {
+bool KeltoCore::writeUserData() {
     std::string folder = userdata::folder();
     if (folder.empty()) return false;
     userdata::makeFolders(folder);

@@ -1,0 +1,303 @@
+// The LV2 instance's work: mapping URIDs, reading ports and atom messages, processing, telling the UI.
+#include "lv2/plugin/KeltoLv2.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "lv2/KeltoUris.h"
+#include "lv2/atom/util.h"
+#include "lv2/midi/midi.h"
+#include "lv2/time/time.h"
+#include "params/ParamTable.h"
+
+namespace {
+
+// The URI behind each URID field, in one table that instantiation loops over.
+struct UridRow {
+    LV2_URID KeltoUrids::*field;
+    const char* uri;
+};
+
+constexpr UridRow kUridTable[] = {
+    {&KeltoUrids::atomSequence, LV2_ATOM__Sequence},
+    {&KeltoUrids::atomObject, LV2_ATOM__Object},
+    {&KeltoUrids::atomBlank, LV2_ATOM__Blank},
+    {&KeltoUrids::atomInt, LV2_ATOM__Int},
+    {&KeltoUrids::atomLong, LV2_ATOM__Long},
+    {&KeltoUrids::atomFloat, LV2_ATOM__Float},
+    {&KeltoUrids::atomDouble, LV2_ATOM__Double},
+    {&KeltoUrids::atomBool, LV2_ATOM__Bool},
+    {&KeltoUrids::atomBeatTime, LV2_ATOM__beatTime},
+    {&KeltoUrids::midiEvent, LV2_MIDI__MidiEvent},
+    {&KeltoUrids::timePosition, LV2_TIME__Position},
+    {&KeltoUrids::timeBar, LV2_TIME__bar},
+    {&KeltoUrids::timeBarBeat, LV2_TIME__barBeat},
+    {&KeltoUrids::timeBeatsPerBar, LV2_TIME__beatsPerBar},
+    {&KeltoUrids::timeBeat, LV2_TIME__beat},
+    {&KeltoUrids::timeBeatUnit, LV2_TIME__beatUnit},
+    {&KeltoUrids::timeBeatsPerMinute, LV2_TIME__beatsPerMinute},
+    {&KeltoUrids::timeSpeed, LV2_TIME__speed},
+    {&KeltoUrids::learnMode, KELTO__LearnMode},
+    {&KeltoUrids::learnAim, KELTO__LearnAim},
+    {&KeltoUrids::stateRequest, KELTO__StateRequest},
+    {&KeltoUrids::parameterValue, KELTO__ParameterValue},
+    {&KeltoUrids::learnState, KELTO__LearnState},
+    {&KeltoUrids::keyOn, KELTO__on},
+    {&KeltoUrids::keyIndex, KELTO__index},
+    {&KeltoUrids::keyValue, KELTO__value},
+};
+
+constexpr uint32_t kAllValues = (1u << kNumParams) - 1u;
+
+// The most bytes one notification takes in the notify sequence: the event header, the object
+// header and two properties of at most 8 bytes' value each.
+constexpr uint32_t kNotificationBytes = sizeof(LV2_Atom_Event) + sizeof(LV2_Atom_Object) + 2 * (sizeof(LV2_Atom_Property) + 8);
+
+// The most frames one engine call takes: the engine counts frames in 32 bits.
+constexpr uint32_t kMaxEngineFrames = 1u << 30;
+
+}  // namespace
+
+// Instantiation thread. The steps follow the VST2 effect's constructor, so both start from the same
+// state: the fresh record's values set in index order, then the rate, then the user data file.
+KeltoLv2::KeltoLv2(double hostRate, const LV2_URID_Map& map) : rate(static_cast<float>(hostRate)) {
+    for (const UridRow& row : kUridTable) urids.*row.field = map.map(map.handle, row.uri);
+    numbers = {urids.atomInt, urids.atomLong, urids.atomFloat, urids.atomDouble, urids.atomBool};
+    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(&map));
+
+    for (int32_t k = 0; k < kNumParams; ++k) {
+        core.storeParameter(k, paramTable[k].initial, nullptr);
+        lastPortBits[k] = std::bit_cast<uint32_t>(paramTable[k].initial);
+    }
+    core.setRate(rate);
+    core.readUserData();
+}
+
+// Instantiation thread (cleanup): the user data file, shared with the VST2 module.
+KeltoLv2::~KeltoLv2() { core.writeUserData(); }
+
+void KeltoLv2::connect(uint32_t port, void* data) {
+    switch (port) {
+    case kPortInputLeft:
+    case kPortInputRight:
+        audioIn[port - kPortInputLeft] = static_cast<const float*>(data);
+        return;
+    case kPortOutputLeft:
+    case kPortOutputRight:
+        audioOut[port - kPortOutputLeft] = static_cast<float*>(data);
+        return;
+    case kPortControl:
+        controlIn = static_cast<const LV2_Atom_Sequence*>(data);
+        return;
+    case kPortNotify:
+        notifyOut = static_cast<LV2_Atom_Sequence*>(data);
+        return;
+    default:
+        if (port >= kPortFirstParameter && port < kPortControl)
+            controls[port - kPortFirstParameter] = static_cast<const float*>(data);
+        return;  // an index the description does not have is ignored
+    }
+}
+
+// Instantiation thread, while no run is going on: as the VST2 resume and suspend.
+void KeltoLv2::activate() { core.switchOn(rate); }
+
+void KeltoLv2::deactivate() { core.switchOff(); }
+
+// Audio thread. As the VST2 effect sees a block: the events first (processEvents), then the
+// changed parameters in index order (setParameter), then the whole block (processReplacing).
+void KeltoLv2::run(uint32_t frames) {
+    framesAfterPosition = frames;
+    readControlInput(frames);
+    applyChangedPorts();
+    process(frames);
+    advancePosition();
+    writeNotifications();
+}
+
+void KeltoLv2::readControlInput(uint32_t frames) {
+    if (!controlIn) return;
+    // The input's own size is the host's word: the plug-in cannot know the buffer's length.
+    atoms::SequenceReader reader(controlIn, sizeof(LV2_Atom) + size_t{controlIn->atom.size}, urids.atomSequence,
+                                 urids.atomBeatTime);
+    atoms::Event event;
+    while (reader.next(event)) {
+        // An event stamped outside the block is not the host's to send: it is left alone.
+        if (event.frames < 0 || event.frames > static_cast<int64_t>(frames)) continue;
+        const LV2_Atom* atom = event.body;
+        if (atom->type == urids.midiEvent) {
+            if (atom->size < 3) continue;
+            const auto* bytes = reinterpret_cast<const uint8_t*>(atom + 1);
+            int32_t parameter = -1;
+            float value = 0.0f;
+            if (core.controlChange(bytes[0], bytes[1], bytes[2], parameter, value)) {
+                core.storeParameter(parameter, value, nullptr);
+                pendingValues |= 1u << parameter;
+            }
+        } else {
+            readObject(atom, event.frames, frames);
+        }
+    }
+}
+
+void KeltoLv2::readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames) {
+    atoms::ObjectReader object(atom, urids.atomObject, urids.atomBlank);
+    const LV2_URID type = object.objectType();
+    if (type == 0) return;
+    if (type == urids.timePosition) {
+        readPosition(object, frame, frames);
+        return;
+    }
+    if (type == urids.stateRequest) {
+        pendingValues = kAllValues;
+        pendingLearn = true;
+        return;
+    }
+
+    // The UI's learn messages: the last of each key counts; a message lacking a key is ignored.
+    bool hasOn = false, hasIndex = false, hasValue = false;
+    double on = 0.0, index = 0.0, value = 0.0;
+    atoms::Property property;
+    while (object.next(property)) {
+        if (property.key == urids.keyOn) hasOn = atoms::readNumber(property.value, numbers, on);
+        if (property.key == urids.keyIndex) hasIndex = atoms::readNumber(property.value, numbers, index);
+        if (property.key == urids.keyValue) hasValue = atoms::readNumber(property.value, numbers, value);
+    }
+    if (type == urids.learnMode && hasOn) {
+        core.learnMode.store(on != 0.0 ? 1 : 0, std::memory_order_relaxed);
+        pendingLearn = true;
+    } else if (type == urids.learnAim && hasIndex && hasValue && std::fabs(index) < 1e9) {
+        // As the VST2 editor aims: the target is kept as given (the core ignores one outside the
+        // table) and the value set without telling the host.
+        core.learnTarget.store(static_cast<int32_t>(index), std::memory_order_relaxed);
+        core.storeParameter(static_cast<int32_t>(index), static_cast<float>(value), nullptr);
+    }
+}
+
+// A time:Position describes the transport at its frame. Missing or non-finite fields leave what
+// an earlier position said.
+void KeltoLv2::readPosition(atoms::ObjectReader& object, int64_t frame, uint32_t frames) {
+    double bar = 0.0, barBeat = 0.0, beatsPerBar = 0.0, beat = 0.0, beatUnit = 0.0, bpm = 0.0, speed = 0.0;
+    bool hasBar = false, hasBarBeat = false, hasBeatsPerBar = false, hasBeat = false, hasUnit = false, hasBpm = false,
+         hasSpeed = false;
+    atoms::Property property;
+    const auto take = [&](LV2_URID key, double& field, bool& has) {
+        double v;
+        if (property.key == key && atoms::readNumber(property.value, numbers, v) && std::isfinite(v)) {
+            field = v;
+            has = true;
+        }
+    };
+    while (object.next(property)) {
+        take(urids.timeBar, bar, hasBar);
+        take(urids.timeBarBeat, barBeat, hasBarBeat);
+        take(urids.timeBeatsPerBar, beatsPerBar, hasBeatsPerBar);
+        take(urids.timeBeat, beat, hasBeat);
+        take(urids.timeBeatUnit, beatUnit, hasUnit);
+        take(urids.timeBeatsPerMinute, bpm, hasBpm);
+        take(urids.timeSpeed, speed, hasSpeed);
+    }
+    // Beats are of the note value beatUnit; the engine counts quarter notes.
+    const double quartersPerBeat = hasUnit && beatUnit >= 1.0 ? 4.0 / beatUnit : 1.0;
+    if (hasBpm) {
+        position.tempo = bpm * quartersPerBeat;
+        position.tempoKnown = true;
+    }
+    if (hasBar && hasBarBeat && hasBeatsPerBar) {
+        position.quarters = (bar * beatsPerBar + barBeat) * quartersPerBeat;
+        position.positionKnown = true;
+    } else if (hasBeat) {
+        position.quarters = beat * quartersPerBeat;
+        position.positionKnown = true;
+    }
+    if (hasSpeed) position.speed = speed;
+    framesAfterPosition = frames - static_cast<uint32_t>(frame);
+}
+
+void KeltoLv2::applyChangedPorts() {
+    for (int32_t k = 0; k < kNumParams; ++k) {
+        if (!controls[k]) continue;  // unconnected: unchanged
+        const float value = *controls[k];
+        const uint32_t bits = std::bit_cast<uint32_t>(value);
+        if (bits == lastPortBits[k]) continue;
+        lastPortBits[k] = bits;
+        core.storeParameter(k, value, nullptr);
+    }
+}
+
+void KeltoLv2::process(uint32_t frames) {
+    const bool connected = audioIn[0] && audioIn[1] && audioOut[0] && audioOut[1];
+    // All four connected: the block goes through whole, as the VST2 module's does. Otherwise in
+    // slices of the scratch buffers' length.
+    const uint32_t slice = connected ? kMaxEngineFrames : kScratchFrames;
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t n = std::min(slice, frames - done);
+        const float* in[2];
+        float* out[2];
+        for (int c = 0; c < 2; ++c) {
+            in[c] = audioIn[c] ? audioIn[c] + done : silence;
+            out[c] = audioOut[c] ? audioOut[c] + done : sink[c];
+        }
+        core.processBlock(in, out, static_cast<int32_t>(n), &answerTransport, this);
+        done += n;
+    }
+}
+
+// Audio thread, at the engine's control updates: the position as it stood at the block's start.
+void KeltoLv2::answerTransport(void* context, TransportInfo& info) {
+    const HostPosition& p = static_cast<KeltoLv2*>(context)->position;
+    info = TransportInfo{};
+    if (p.tempoKnown) {
+        info.flags |= kTransportTempoValid;
+        info.tempo = p.tempo;
+    }
+    if (p.positionKnown) {
+        info.flags |= kTransportPpqPosValid;
+        info.ppqPos = p.quarters;
+    }
+}
+
+// While rolling, the next block starts as many quarter notes later as the frames after the latest
+// position last at the host's tempo and speed.
+void KeltoLv2::advancePosition() {
+    if (!position.positionKnown || !position.tempoKnown || position.speed == 0.0 || framesAfterPosition == 0) return;
+    const double advanced =
+        position.quarters + static_cast<double>(framesAfterPosition) * position.tempo * position.speed /
+                                (60.0 * static_cast<double>(rate));
+    if (std::isfinite(advanced)) position.quarters = advanced;
+}
+
+// Audio thread. The notify port always carries a valid sequence; notifications that do not fit
+// wait for the next run.
+void KeltoLv2::writeNotifications() {
+    if (!notifyOut) return;
+    const uint32_t capacity = notifyOut->atom.size;
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(notifyOut), capacity);
+    LV2_Atom_Forge_Frame sequence;
+    if (!lv2_atom_forge_sequence_head(&forge, &sequence, 0)) return;
+    const auto fits = [&] { return forge.offset + kNotificationBytes <= forge.size; };
+
+    LV2_Atom_Forge_Frame object;
+    if (pendingLearn && fits()) {
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_object(&forge, &object, 0, urids.learnState);
+        lv2_atom_forge_key(&forge, urids.keyOn);
+        lv2_atom_forge_bool(&forge, core.learnMode.load(std::memory_order_relaxed) == 1);
+        lv2_atom_forge_pop(&forge, &object);
+        pendingLearn = false;
+    }
+    for (int32_t k = 0; k < kNumParams && pendingValues != 0 && fits(); ++k) {
+        if (!(pendingValues & (1u << k))) continue;
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_object(&forge, &object, 0, urids.parameterValue);
+        lv2_atom_forge_key(&forge, urids.keyIndex);
+        lv2_atom_forge_int(&forge, k);
+        lv2_atom_forge_key(&forge, urids.keyValue);
+        lv2_atom_forge_float(&forge, core.params.paramValues[k].load(std::memory_order_relaxed));
+        lv2_atom_forge_pop(&forge, &object);
+        pendingValues &= ~(1u << k);
+    }
+    lv2_atom_forge_pop(&forge, &sequence);
+}
