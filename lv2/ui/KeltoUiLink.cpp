@@ -1,11 +1,12 @@
 // The LV2 UI's editor link: port writes inside touch gestures, learn messages, the parameter mirror.
 #include "lv2/ui/KeltoUiLink.h"
 
-#include <cstring>
+#include <cmath>
 
 #include "editor/KeltoEditor.h"
 #include "lv2/KeltoPorts.h"
 #include "lv2/KeltoUris.h"
+#include "lv2/plugin/AtomReader.h"
 #include "params/ParamDerivation.h"
 #include "params/ParamTable.h"
 #include "params/ProgramBank.h"
@@ -14,9 +15,12 @@ KeltoUiUrids::KeltoUiUrids(const LV2_URID_Map& map) {
     auto uri = [&map](const char* name) { return map.map(map.handle, name); };
     eventTransfer = uri(LV2_ATOM__eventTransfer);
     object = uri(LV2_ATOM__Object);
+    blank = uri(LV2_ATOM__Blank);
     boolean = uri(LV2_ATOM__Bool);
     integer = uri(LV2_ATOM__Int);
+    longInteger = uri(LV2_ATOM__Long);
     floating = uri(LV2_ATOM__Float);
+    doubleFloat = uri(LV2_ATOM__Double);
     learnMode = uri(KELTO__LearnMode);
     learnAim = uri(KELTO__LearnAim);
     stateRequest = uri(KELTO__StateRequest);
@@ -27,60 +31,34 @@ KeltoUiUrids::KeltoUiUrids(const LV2_URID_Map& map) {
     value = uri(KELTO__value);
 }
 
-namespace {
-
-// A 32-bit body of the given type: the only kind of property value the messages carry.
-bool readWord(const LV2_Atom* atom, LV2_URID type, void* word) {
-    if (atom->type != type || atom->size != 4) return false;
-    std::memcpy(word, LV2_ATOM_BODY_CONST(atom), 4);
-    return true;
-}
-
-}  // namespace
-
-// The host hands over a buffer it owns for the call. Every length is checked against the bytes
-// that are really there before anything behind it is read.
+// The host hands over a buffer it owns for the call: the atom is read only when it lies whole
+// inside it, and its properties only as far as the object's own size says.
 KeltoUiMessage readKeltoUiMessage(const KeltoUiUrids& urids, const void* buffer, uint32_t size) {
     const KeltoUiMessage none;
-    if (!buffer || size < sizeof(LV2_Atom_Object)) return none;
-    LV2_Atom_Object head;
-    std::memcpy(&head, buffer, sizeof head);
-    if (head.atom.type != urids.object || head.atom.size < sizeof(LV2_Atom_Object_Body) ||
-        head.atom.size > size - sizeof(LV2_Atom))
-        return none;
-    const uint8_t* bytes = static_cast<const uint8_t*>(buffer);
-    const uint32_t end = sizeof(LV2_Atom) + head.atom.size;
-
+    if (!buffer || size < sizeof(LV2_Atom)) return none;
+    const LV2_Atom* atom = static_cast<const LV2_Atom*>(buffer);
+    if (atom->size > size - sizeof(LV2_Atom)) return none;
+    atoms::ObjectReader object(atom, urids.object, urids.blank);
+    const atoms::NumberTypes numbers{urids.integer, urids.longInteger, urids.floating, urids.doubleFloat, urids.boolean};
     bool haveIndex = false, haveValue = false, haveOn = false;
-    int32_t index = 0, on = 0;
-    float value = 0.0f;
-    for (uint32_t at = sizeof(LV2_Atom_Object); at < end;) {
-        if (end - at < sizeof(LV2_Atom_Property_Body)) return none;
-        // Properties start on 8-byte boundaries of the host's buffer, which an atom is aligned to.
-        LV2_Atom_Property_Body property;
-        std::memcpy(&property, bytes + at, sizeof property);
-        const uint32_t valueAt = at + sizeof property;
-        if (property.value.size > end - valueAt) return none;
-        alignas(8) uint8_t copy[sizeof(LV2_Atom) + 8];
-        if (property.value.size <= 8) {
-            std::memcpy(copy, &property.value, sizeof(LV2_Atom));
-            std::memcpy(copy + sizeof(LV2_Atom), bytes + valueAt, property.value.size);
-            const LV2_Atom* atom = reinterpret_cast<const LV2_Atom*>(copy);
-            if (property.key == urids.index) haveIndex = readWord(atom, urids.integer, &index);
-            if (property.key == urids.value) haveValue = readWord(atom, urids.floating, &value);
-            if (property.key == urids.on) haveOn = readWord(atom, urids.boolean, &on);
-        }
-        at = valueAt + lv2_atom_pad_size(property.value.size);
+    double index = 0.0, value = 0.0, on = 0.0;
+    atoms::Property property;
+    while (object.next(property)) {
+        if (property.key == urids.index) haveIndex = atoms::readNumber(property.value, numbers, index);
+        if (property.key == urids.value) haveValue = atoms::readNumber(property.value, numbers, value);
+        if (property.key == urids.on) haveOn = atoms::readNumber(property.value, numbers, on);
     }
 
     KeltoUiMessage message;
-    if (head.body.otype == urids.parameterValue && haveIndex && haveValue && isParamIndex(index)) {
+    // A whole number of a parameter only; NaN fails every comparison.
+    const bool parameter = haveIndex && index >= 0.0 && index < static_cast<double>(kNumParams) && index == std::floor(index);
+    if (object.objectType() == urids.parameterValue && parameter && haveValue) {
         message.kind = KeltoUiMessage::kParameterValue;
-        message.index = index;
-        message.value = value;
-    } else if (head.body.otype == urids.learnState && haveOn) {
+        message.index = static_cast<int32_t>(index);
+        message.value = static_cast<float>(value);
+    } else if (object.objectType() == urids.learnState && haveOn) {
         message.kind = KeltoUiMessage::kLearnState;
-        message.on = on != 0;
+        message.on = on != 0.0;
     }
     return message;
 }

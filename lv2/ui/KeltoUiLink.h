@@ -16,7 +16,7 @@ class KeltoEditor;
 
 // The URIDs the UI sends and reads, mapped once at instantiation.
 struct KeltoUiUrids {
-    LV2_URID eventTransfer, object, boolean, integer, floating;
+    LV2_URID eventTransfer, object, blank, boolean, integer, longInteger, floating, doubleFloat;
     LV2_URID learnMode, learnAim, stateRequest, parameterValue, learnState;
     LV2_URID on, index, value;
 
@@ -40,8 +40,9 @@ struct KeltoUiMessage {
     bool on = false;
 };
 
-// Reads a ParameterValue or LearnState object of `size` bytes (atom header included). Anything
-// damaged, truncated, of another type or with an index outside the parameters reads as kNone.
+// Reads a ParameterValue or LearnState object of `size` bytes (atom header included); numbers may
+// come as any atom number type, as the plug-in reads its messages. Anything damaged, truncated,
+// of another type or with an index that is no parameter reads as kNone.
 KeltoUiMessage readKeltoUiMessage(const KeltoUiUrids& urids, const void* atom, uint32_t size);
 
 // Every call comes from the host's user-interface thread, as LV2 UIs are called.

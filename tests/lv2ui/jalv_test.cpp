@@ -101,6 +101,9 @@ public:
         if (client) jack_client_close(client);
     }
     bool open(const std::string& server) {
+        // Each try before the server is up would print JACK's complaint.
+        jack_set_error_function([](const char*) {});
+        jack_set_info_function([](const char*) {});
         for (int attempt = 0; attempt < 100 && !client; ++attempt) {
             jack_status_t status;
             client = jack_client_open("kelto-test", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
@@ -248,7 +251,7 @@ TEST_F(Jalv, ShowsTheEditorAndTheFreqDragShiftsTheAudio) {
     tones = std::make_unique<ToneClient>();
     ASSERT_TRUE(tones->open(server)) << logs();
     ASSERT_TRUE(jalv.start({"jalv.gtk3", "-x", "--jack-name", kJalvName, KELTO_URI},
-                           {"LV2_PATH=" KELTO_LV2_PATH, "JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1"},
+                           {"LV2_PATH=" KELTO_LV2_PATH, "JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1", "NO_AT_BRIDGE=1"},
                            folder + "/jalv.log"))
         << "cannot start jalv.gtk3";
 
@@ -295,9 +298,11 @@ TEST_F(Jalv, ShowsTheEditorAndTheFreqDragShiftsTheAudio) {
     XSync(display, False);
     const Screenshot vstDragged = vstScreenshot([](host::HostedEffect& effect) { effect.setParameter(kFreq, 0.8f); });
     XUnmapWindow(display, ownParent);
-    for (int32_t r = 0; r < kNumControlRows; ++r)
-        if (kControlRows[r].tag == kFreq)
+    for (int32_t r = 0; r < kNumControlRows; ++r) {
+        if (kControlRows[r].tag == kFreq) {
             EXPECT_EQ(differing(vstDragged, dragged, kControlRows[r].rect), 0) << "FREQ row " << r;
+        }
+    }
     EXPECT_TRUE(jalv.running()) << logs();
 }
 

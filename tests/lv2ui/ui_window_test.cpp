@@ -139,13 +139,23 @@ const DamageCase kDamageCases[] = {
      [](UiHost&, std::vector<uint8_t>& b, uint32_t&, uint32_t&, uint32_t&) { setWord(b, kIndexBody, kNumParams); }},
     {"negative_index",
      [](UiHost&, std::vector<uint8_t>& b, uint32_t&, uint32_t&, uint32_t&) { setWord(b, kIndexBody, 0xFFFFFFFFu); }},
-    {"index_as_float",
+    {"index_as_string",
+     [](UiHost& h, std::vector<uint8_t>& b, uint32_t&, uint32_t&, uint32_t&) {
+         setWord(b, kIndexType, h.urids.map(LV2_ATOM__String));
+     }},
+    {"index_as_double_of_four_bytes",
+     [](UiHost& h, std::vector<uint8_t>& b, uint32_t&, uint32_t&, uint32_t&) {
+         setWord(b, kIndexType, h.urids.map(LV2_ATOM__Double));
+     }},
+    {"index_not_whole",
      [](UiHost& h, std::vector<uint8_t>& b, uint32_t&, uint32_t&, uint32_t&) {
          setWord(b, kIndexType, h.urids.map(LV2_ATOM__Float));
+         const float between = 0.5f;
+         std::memcpy(b.data() + kIndexBody, &between, 4);
      }},
-    {"value_as_int",
+    {"value_as_urid",
      [](UiHost& h, std::vector<uint8_t>& b, uint32_t&, uint32_t&, uint32_t&) {
-         setWord(b, kValueType, h.urids.map(LV2_ATOM__Int));
+         setWord(b, kValueType, h.urids.map(LV2_ATOM__URID));
      }},
     {"value_property_past_object",
      [](UiHost&, std::vector<uint8_t>& b, uint32_t&, uint32_t&, uint32_t&) { setWord(b, kValueSize, 4096); }},
