@@ -250,8 +250,9 @@ TEST_F(Jalv, ShowsTheEditorAndTheFreqDragShiftsTheAudio) {
         << "cannot start jackd";
     tones = std::make_unique<ToneClient>();
     ASSERT_TRUE(tones->open(server)) << logs();
-    ASSERT_TRUE(jalv.start({"jalv.gtk3", "-x", "--jack-name", kJalvName, KELTO_URI},
-                           {"LV2_PATH=" KELTO_LV2_PATH, "JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1", "NO_AT_BRIDGE=1"},
+    std::vector<std::string> jalvEnvironment = {"LV2_PATH=" KELTO_LV2_PATH, "JACK_DEFAULT_SERVER=" + server,
+                                                "JACK_NO_START_SERVER=1", "NO_AT_BRIDGE=1"};
+    ASSERT_TRUE(jalv.start({"jalv.gtk3", "-x", "--jack-name", kJalvName, KELTO_URI}, jalvEnvironment,
                            folder + "/jalv.log"))
         << "cannot start jalv.gtk3";
 
