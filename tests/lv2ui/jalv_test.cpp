@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -230,6 +231,58 @@ protected:
         return 0;
     }
 
+    // jackd, the test's JACK client and jalv.gtk3 (its stdout line by line, with `-d` its messages
+    // between plug-in and UI too); the fixture's `parent` becomes jalv's editor window.
+    void startJalv(bool dumpMessages = false) {
+        ASSERT_TRUE(jackd.start({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
+                                {"JACK_NO_AUDIO_RESERVATION=1"}, folder + "/jackd.log"))
+            << "cannot start jackd";
+        tones = std::make_unique<ToneClient>();
+        ASSERT_TRUE(tones->open(server)) << logs();
+        std::vector<std::string> args = {"stdbuf", "-oL", "jalv.gtk3", "-x", "--jack-name", kJalvName};
+        if (dumpMessages) args.push_back("-d");
+        args.push_back(KELTO_URI);
+        ASSERT_TRUE(jalv.start(args,
+                               {"LV2_PATH=" KELTO_LV2_PATH, "JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1",
+                                "NO_AT_BRIDGE=1"},
+                               folder + "/jalv.log"))
+            << "cannot start jalv.gtk3";
+        const std::string lastPort = std::string(kJalvName) + ":out_r";
+        Window editorWindow = 0;
+        for (int i = 0; i < 1000 && !(editorWindow && tones->hasPort(lastPort)); ++i) {
+            ASSERT_TRUE(jalv.running()) << logs();
+            std::this_thread::sleep_for(20ms);
+            editorWindow = findEditor(DefaultRootWindow(display));
+        }
+        ASSERT_NE(editorWindow, 0u) << "no editor window in jalv\n" << logs();
+        ASSERT_TRUE(tones->hasPort(lastPort)) << logs();
+        parent = editorWindow;
+    }
+
+    // The messages jalv dumped since `from` (a length of its output), as "direction type on" lines:
+    // "UI LearnMode true", "Plugin LearnState false", "UI LearnAim".
+    std::vector<std::string> dumpedMessages(size_t from) {
+        const std::string text = jalv.output();
+        std::vector<std::string> found;
+        size_t at = from;
+        while ((at = text.find("## ", at)) != std::string::npos) {
+            const size_t next = text.find("## ", text.find("##", at + 3) + 2);
+            const std::string block = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            at = next == std::string::npos ? text.size() : next;
+            const bool fromUi = block.rfind("## UI => Plugin", 0) == 0;
+            const bool fromPlugin = block.rfind("## Plugin => UI", 0) == 0;
+            if (!fromUi && !fromPlugin) continue;
+            const size_t type = block.find("kelto#");
+            if (type == std::string::npos) continue;
+            const size_t typeEnd = block.find('>', type);
+            std::string line = std::string(fromUi ? "UI " : "Plugin ") + block.substr(type + 6, typeEnd - type - 6);
+            const size_t on = block.find("kelto#on> ");
+            if (on != std::string::npos) line += block.compare(on + 10, 4, "true") == 0 ? " true" : " false";
+            found.push_back(line);
+        }
+        return found;
+    }
+
     std::string logs() { return "jalv:\n" + jalv.output() + "\njackd:\n" + jackd.output(); }
 
     Window ownParent = 0;
@@ -245,33 +298,14 @@ TEST_F(Jalv, ShowsTheEditorAndTheFreqDragShiftsTheAudio) {
     XUnmapWindow(display, ownParent);
     XSync(display, False);
 
-    ASSERT_TRUE(jackd.start({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
-                            {"JACK_NO_AUDIO_RESERVATION=1"}, folder + "/jackd.log"))
-        << "cannot start jackd";
-    tones = std::make_unique<ToneClient>();
-    ASSERT_TRUE(tones->open(server)) << logs();
-    std::vector<std::string> jalvEnvironment = {"LV2_PATH=" KELTO_LV2_PATH, "JACK_DEFAULT_SERVER=" + server,
-                                                "JACK_NO_START_SERVER=1", "NO_AT_BRIDGE=1"};
-    ASSERT_TRUE(jalv.start({"jalv.gtk3", "-x", "--jack-name", kJalvName, KELTO_URI}, jalvEnvironment,
-                           folder + "/jalv.log"))
-        << "cannot start jalv.gtk3";
-
+    startJalv();
+    if (HasFatalFailure()) return;
     const std::string jalvIn = std::string(kJalvName) + ":in_l", jalvOut = std::string(kJalvName) + ":out_l";
-    const std::string jalvInRight = std::string(kJalvName) + ":in_r";
-    Window editorWindow = 0;
-    for (int i = 0; i < 1000 && !(editorWindow && tones->hasPort(jalvOut)); ++i) {
-        ASSERT_TRUE(jalv.running()) << logs();
-        std::this_thread::sleep_for(20ms);
-        editorWindow = findEditor(DefaultRootWindow(display));
-    }
-    ASSERT_NE(editorWindow, 0u) << "no editor window in jalv\n" << logs();
-    ASSERT_TRUE(tones->hasPort(jalvOut)) << logs();
     ASSERT_TRUE(tones->connect(tones->toneName(), jalvIn)) << logs();
-    ASSERT_TRUE(tones->connect(tones->toneName(), jalvInRight)) << logs();
+    ASSERT_TRUE(tones->connect(tones->toneName(), std::string(kJalvName) + ":in_r")) << logs();
     ASSERT_TRUE(tones->connect(jalvOut, tones->heardName())) << logs();
 
     // The embedded editor, region by region, as the VST2 editor shows the same values.
-    parent = editorWindow;
     std::this_thread::sleep_for(500ms);
     expectSameWindow(vst, screenshot(), "jalv's editor");
 
@@ -304,6 +338,47 @@ TEST_F(Jalv, ShowsTheEditorAndTheFreqDragShiftsTheAudio) {
             EXPECT_EQ(differing(vstDragged, dragged, kControlRows[r].rect), 0) << "FREQ row " << r;
         }
     }
+    EXPECT_TRUE(jalv.running()) << logs();
+}
+
+// MIDI LEARN reaches the plug-in as a message through jalv, and the plug-in's learn state comes
+// back on its notify port; a knob moved meanwhile aims the learning instead of moving the port.
+TEST_F(Jalv, LearnTravelsToThePluginAndItsStateBack) {
+    XUnmapWindow(display, ownParent);
+    XSync(display, False);
+    startJalv(true);
+    if (HasFatalFailure()) return;
+    std::this_thread::sleep_for(300ms);
+    // The UI asked for the plug-in's state at its start, and the plug-in answered.
+    std::vector<std::string> start = dumpedMessages(0);
+    ASSERT_FALSE(start.empty()) << logs();
+    EXPECT_EQ(start.front(), "UI StateRequest");
+    EXPECT_NE(std::find(start.begin(), start.end(), "Plugin LearnState false"), start.end()) << logs();
+    EXPECT_GE(std::count(start.begin(), start.end(), "Plugin ParameterValue"), kNumParams);
+
+    auto awaitMessages = [this](size_t from, const std::vector<std::string>& expected) {
+        std::vector<std::string> got;
+        for (int i = 0; i < 200; ++i) {
+            got = dumpedMessages(from);
+            size_t matched = 0;
+            for (const std::string& line : got)
+                if (matched < expected.size() && line == expected[matched]) ++matched;
+            if (matched == expected.size()) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        ADD_FAILURE() << "jalv's messages:\n" << testing::PrintToString(got);
+        return false;
+    };
+
+    size_t mark = jalv.output().size();
+    click(492, 324);
+    EXPECT_TRUE(awaitMessages(mark, {"UI LearnMode true", "Plugin LearnState true"}));
+    mark = jalv.output().size();
+    drag(204, 204, 0, 30);
+    EXPECT_TRUE(awaitMessages(mark, {"UI LearnAim"}));
+    mark = jalv.output().size();
+    click(492, 324);
+    EXPECT_TRUE(awaitMessages(mark, {"UI LearnMode false", "Plugin LearnState false"}));
     EXPECT_TRUE(jalv.running()) << logs();
 }
 
