@@ -11,13 +11,12 @@ namespace {
 
 KeltoLv2* self(LV2_Handle handle) { return static_cast<KeltoLv2*>(handle); }
 
-// Instantiation thread. Without urid:map the atom ports cannot be read: the host is refused.
+// Instantiation thread. urid:map is optional: without it the atom ports are not used.
 LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features) {
     const LV2_URID_Map* map = nullptr;
     for (const LV2_Feature* const* f = features; f && *f; ++f)
         if ((*f)->URI && std::strcmp((*f)->URI, LV2_URID__map) == 0) map = static_cast<const LV2_URID_Map*>((*f)->data);
-    if (!map || !map->map) return nullptr;
-    return new (std::nothrow) KeltoLv2(rate, *map);
+    return new (std::nothrow) KeltoLv2(rate, map);
 }
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data) { self(handle)->connect(port, data); }

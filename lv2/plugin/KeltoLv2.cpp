@@ -62,10 +62,13 @@ constexpr uint32_t kMaxEngineFrames = 1u << 30;
 
 // Instantiation thread. The steps follow the VST2 effect's constructor, so both start from the same
 // state: the fresh record's values set in index order, then the rate, then the user data file.
-KeltoLv2::KeltoLv2(double hostRate, const LV2_URID_Map& map) : rate(static_cast<float>(hostRate)) {
-    for (const UridRow& row : kUridTable) urids.*row.field = map.map(map.handle, row.uri);
-    numbers = {urids.atomInt, urids.atomLong, urids.atomFloat, urids.atomDouble, urids.atomBool};
-    lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(&map));
+KeltoLv2::KeltoLv2(double hostRate, const LV2_URID_Map* map)
+    : mapped(map && map->map), rate(static_cast<float>(hostRate)) {
+    if (mapped) {
+        for (const UridRow& row : kUridTable) urids.*row.field = map->map(map->handle, row.uri);
+        numbers = {urids.atomInt, urids.atomLong, urids.atomFloat, urids.atomDouble, urids.atomBool};
+        lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map));
+    }
 
     for (int32_t k = 0; k < kNumParams; ++k) {
         core.storeParameter(k, paramTable[k].initial, nullptr);
@@ -118,7 +121,7 @@ void KeltoLv2::run(uint32_t frames) {
 }
 
 void KeltoLv2::readControlInput(uint32_t frames) {
-    if (!controlIn) return;
+    if (!controlIn || !mapped) return;
     // The input's own size is the host's word: the plug-in cannot know the buffer's length.
     atoms::SequenceReader reader(controlIn, sizeof(LV2_Atom) + size_t{controlIn->atom.size}, urids.atomSequence,
                                  urids.atomBeatTime);
@@ -272,7 +275,7 @@ void KeltoLv2::advancePosition() {
 // Audio thread. The notify port always carries a valid sequence; notifications that do not fit
 // wait for the next run.
 void KeltoLv2::writeNotifications() {
-    if (!notifyOut) return;
+    if (!notifyOut || !mapped) return;
     const uint32_t capacity = notifyOut->atom.size;
     lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(notifyOut), capacity);
     LV2_Atom_Forge_Frame sequence;

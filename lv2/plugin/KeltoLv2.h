@@ -29,8 +29,9 @@ struct HostPosition {
 
 class KeltoLv2 {
 public:
-    // Instantiation thread. Null map: the host lacks a required feature (the entry refuses then).
-    KeltoLv2(double rate, const LV2_URID_Map& map);
+    // Instantiation thread. Without a URID map (a host that offers no features, such as a batch
+    // renderer) the audio and control ports work and the atom ports are left alone.
+    KeltoLv2(double rate, const LV2_URID_Map* map);
     ~KeltoLv2();
 
     // Audio thread (connect_port may also come between runs on the instantiation thread).
@@ -52,6 +53,7 @@ private:
 
     static void answerTransport(void* context, TransportInfo& info);
 
+    bool mapped;  // the host gave a URID map: the atom ports are read and written
     KeltoUrids urids{};
     atoms::NumberTypes numbers{};
     LV2_Atom_Forge forge{};

@@ -46,11 +46,14 @@ constexpr AudioPortRow kAudioPorts[] = {
     {kPortOutputRight, "lv2:OutputPort", "out_r", "Output 2"},
 };
 
-// A float with the fewest digits that read back as the same float.
+// A float with the fewest digits that read back as the same float, always with a point or an
+// exponent: a bare "1" would be an integer literal, which hosts hand over as an atom:Int.
 std::string number(float value) {
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
+    std::string out(text, result.ptr);
+    if (out.find_first_of(".e") == std::string::npos) out += ".0";
+    return out;
 }
 
 // A Turtle string literal.
@@ -143,7 +146,8 @@ std::string pluginDescription(bool withUi) {
     out += "<" KELTO_URI ">\n    a lv2:Plugin , lv2:ModulatorPlugin ;\n    doap:name \"Kelto\" ;\n";
     out += "    doap:maintainer [ foaf:name \"Qel Plugins\" ] ;\n";
     out += "    lv2:minorVersion " KELTO_MINOR_VERSION " ;\n    lv2:microVersion " KELTO_MICRO_VERSION " ;\n";
-    out += "    lv2:requiredFeature urid:map ;\n    lv2:optionalFeature lv2:hardRTCapable ;\n";
+    // Without urid:map (batch renderers offer no features) the atom ports are left alone.
+    out += "    lv2:optionalFeature urid:map , lv2:hardRTCapable ;\n";
     if (withUi) out += "    ui:ui <" KELTO_UI_URI "> ;\n";
     out += "    lv2:port ";
     for (const AudioPortRow& port : kAudioPorts) {
@@ -159,11 +163,13 @@ std::string pluginDescription(bool withUi) {
     out += "[\n        a lv2:InputPort , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n";
     out += "        atom:supports midi:MidiEvent , time:Position , atom:Object ;\n";
     out += "        lv2:designation lv2:control ;\n";
+    // Both atom ports may stay unconnected: a host without MIDI or a UI still runs the effect.
+    out += "        lv2:portProperty lv2:connectionOptional ;\n";
     out += "        lv2:index " + std::to_string(kPortControl) + " ;\n";
     out += "        lv2:symbol \"control\" ;\n        lv2:name \"Control\" ;\n";
     out += "        rsz:minimumSize " + std::to_string(kAtomPortBytes) + "\n    ] , ";
     out += "[\n        a lv2:OutputPort , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n";
-    out += "        atom:supports atom:Object ;\n";
+    out += "        atom:supports atom:Object ;\n        lv2:portProperty lv2:connectionOptional ;\n";
     out += "        lv2:index " + std::to_string(kPortNotify) + " ;\n";
     out += "        lv2:symbol \"notify\" ;\n        lv2:name \"Notify\" ;\n";
     out += "        rsz:minimumSize " + std::to_string(kAtomPortBytes) + "\n    ] .\n";

@@ -1,0 +1,160 @@
+// Test helper: one script of host input (program, blocks, transport, controllers, automation) rendered
+// through Kelto.lv2 on lilv and through Kelto.so on our VST2 host.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/lv2/Lv2Host.h"
+#include "tests/midi/ConfigFolder.h"
+#include "tests/support/ModuleFixture.h"
+
+namespace lv2_test {
+
+enum class TransportKind { none, everyBlock, firstBlockOnly };
+
+// Something the host does at the first block that starts at or after `frame`.
+struct ScriptEvent {
+    uint32_t frame;
+    enum Kind { controller, parameter } kind;
+    int32_t number;  // the controller, or the parameter index
+    float value;     // the controller's 0-127 data byte, or the parameter value
+};
+
+struct Script {
+    int program = 0;
+    uint32_t blockSize = 512;
+    TransportKind transport = TransportKind::none;
+    std::vector<ScriptEvent> events;
+    uint32_t frames = 3 * 4096 + 777;  // past three control updates at any block size
+    double rate = 44100.0;
+    double tempo = 132.0;
+    double startQuarters = 3.25;
+};
+
+struct Stereo {
+    std::vector<float> left, right;
+};
+
+// Two tones and a little noise, from a fixed generator.
+inline Stereo testSignal(uint32_t frames, double rate) {
+    Stereo s{std::vector<float>(frames), std::vector<float>(frames)};
+    uint32_t noise = 12345;
+    for (uint32_t i = 0; i < frames; ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        const float n = static_cast<float>(static_cast<int32_t>(noise) >> 8) * (0.05f / 8388608.0f);
+        const double t = i / rate;
+        s.left[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * t)) + n;
+        s.right[i] = static_cast<float>(0.4 * std::sin(2.0 * M_PI * 659.0 * t + 1.0)) - n;
+    }
+    return s;
+}
+
+// Controllers the map file binds, and to which parameters.
+struct Binding {
+    int controller;
+    int32_t parameter;
+};
+inline constexpr Binding kBindings[] = {{1, kFreq}, {7, kMix}, {74, kLfo1Wave}, {75, kDelayTimeL}, {76, kFeedback}};
+
+// Writes the per-user data file that binds kBindings, in a private configuration folder that
+// both formats read at instantiation.
+inline void bindControllers(const midi_test::ConfigFolder& folder) {
+    midi_test::Bytes map = midi_test::unboundMap();
+    for (const Binding& b : kBindings) map[b.controller] = static_cast<uint8_t>(32 + b.parameter);
+    folder.writeData(midi_test::fileBytes(midi_test::countingBlock(), map));
+}
+
+// The events due at a block starting at `start`, from `next` on; advances `next`.
+inline std::vector<ScriptEvent> dueEvents(const Script& script, size_t& next, uint32_t start) {
+    std::vector<ScriptEvent> due;
+    while (next < script.events.size() && script.events[next].frame <= start) due.push_back(script.events[next++]);
+    return due;
+}
+
+inline Stereo renderVst(const Script& script) {
+    const Stereo in = testSignal(script.frames, script.rate);
+    Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
+    auto fx = testing_support::newInstance();
+    if (!fx) {
+        ADD_FAILURE() << "no VST2 instance";
+        return out;
+    }
+    fx->start(static_cast<float>(script.rate), static_cast<VstInt32>(script.blockSize));
+    fx->setProgram(script.program);
+    host::Transport& t = fx->transport();
+    t.available = script.transport == TransportKind::everyBlock || script.transport == TransportKind::firstBlockOnly;
+    t.tempoValid = t.ppqValid = t.playing = t.available;
+    t.tempo = script.tempo;
+    t.ppqPos = script.startQuarters;
+    size_t next = 0;
+    for (uint32_t done = 0; done < script.frames;) {
+        const uint32_t n = std::min(script.blockSize, script.frames - done);
+        for (const ScriptEvent& e : dueEvents(script, next, done)) {
+            if (e.kind == ScriptEvent::controller)
+                fx->sendMidi(0xB0, static_cast<uint8_t>(e.number), static_cast<uint8_t>(e.value));
+            else
+                fx->setParameter(e.number, e.value);
+        }
+        float* inputs[2] = {const_cast<float*>(in.left.data() + done), const_cast<float*>(in.right.data() + done)};
+        float* outputs[2] = {out.left.data() + done, out.right.data() + done};
+        fx->process(inputs, outputs, static_cast<VstInt32>(n));
+        done += n;
+    }
+    return out;
+}
+
+// The LV2 side: events first, then changed ports, then the block; the position as a time:Position
+// at the block's start (every block, or only the first and the plug-in carries it on).
+inline Stereo renderLv2(const Script& script) {
+    const Stereo in = testSignal(script.frames, script.rate);
+    Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
+    Instance fx(script.rate);
+    if (!fx.ok()) {
+        ADD_FAILURE() << "no LV2 instance";
+        return out;
+    }
+    fx.activate();
+    fx.applyPreset(presetUri(script.program));
+    double quarters = script.startQuarters;
+    size_t next = 0;
+    for (uint32_t done = 0; done < script.frames;) {
+        const uint32_t n = std::min(script.blockSize, script.frames - done);
+        for (const ScriptEvent& e : dueEvents(script, next, done)) {
+            if (e.kind == ScriptEvent::controller)
+                fx.midi(0xB0, static_cast<uint8_t>(e.number), static_cast<uint8_t>(e.value));
+            else
+                fx.control(e.number) = e.value;
+        }
+        const bool send = script.transport == TransportKind::everyBlock ||
+                          (script.transport == TransportKind::firstBlockOnly && done == 0);
+        if (send) fx.position(script.tempo, quarters, 1.0f);
+        fx.run(in.left.data() + done, in.right.data() + done, out.left.data() + done, out.right.data() + done, n);
+        // As our VST2 host carries its position on.
+        quarters += n * script.tempo / (60.0 * script.rate);
+        done += n;
+    }
+    return out;
+}
+
+// The first frame where the two differ in any bit, or -1.
+inline long firstDifference(const Stereo& a, const Stereo& b) {
+    for (size_t i = 0; i < a.left.size(); ++i)
+        if (std::bit_cast<uint32_t>(a.left[i]) != std::bit_cast<uint32_t>(b.left[i]) ||
+            std::bit_cast<uint32_t>(a.right[i]) != std::bit_cast<uint32_t>(b.right[i]))
+            return static_cast<long>(i);
+    return a.left.size() == b.left.size() ? -1 : static_cast<long>(a.left.size());
+}
+
+// True when the output is not just the input passed through or silence: the effect did something.
+inline bool differsFromInput(const Stereo& out, const Script& script) {
+    const Stereo in = testSignal(script.frames, script.rate);
+    return firstDifference(in, out) >= 0;
+}
+
+}  // namespace lv2_test
