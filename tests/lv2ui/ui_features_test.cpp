@@ -2,6 +2,8 @@
 // for at start, and the end of its window with the host's.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,35 @@ TEST_F(UiFeatures, TwoUisOnOneParent) {
     EXPECT_EQ(host->idle(), 0);
     second.cleanup();
     EXPECT_EQ(childCount(), 1u);
+}
+
+// The lines a binutils command prints about the UI binary.
+std::vector<std::string> toolLines(const std::string& command) {
+    std::vector<std::string> lines;
+    FILE* pipe = popen((command + " " KELTO_LV2_UI_PATH " 2>/dev/null").c_str(), "r");
+    if (!pipe) return lines;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe)) lines.emplace_back(line);
+    pclose(pipe);
+    return lines;
+}
+
+TEST(UiBinary, ExportsOnlyItsDescriptorAndLinksNoLv2Library) {
+    std::vector<std::string> exported;
+    for (const std::string& line : toolLines("nm -D --defined-only")) {
+        std::istringstream fields(line);
+        std::string address, kind, name;
+        if (fields >> address >> kind >> name) exported.push_back(name);
+    }
+    EXPECT_EQ(exported, std::vector<std::string>{"lv2ui_descriptor"});
+
+    const std::vector<std::string> dynamic = toolLines("readelf -d");
+    ASSERT_FALSE(dynamic.empty()) << "readelf printed nothing";
+    for (const std::string& line : dynamic) {
+        if (line.find("(NEEDED)") == std::string::npos) continue;
+        for (const char* library : {"lilv", "suil", "serd", "sord", "sratom", "jack", "gtk"})
+            EXPECT_EQ(line.find(library), std::string::npos) << line;
+    }
 }
 
 }  // namespace
