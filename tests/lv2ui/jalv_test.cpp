@@ -3,6 +3,7 @@
 // plug-in processes (this test is the JACK client that feeds it a tone and records its output).
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/lv2ui/UiFixture.h"
@@ -114,14 +116,20 @@ public:
         if (!client) return false;
         tone = jack_port_register(client, "tone", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
         heard = jack_port_register(client, "heard", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        midi = jack_port_register(client, "midi", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         recording.assign(static_cast<size_t>(kRate) * 60, 0.0f);
         jack_set_process_callback(client, &ToneClient::process, this);
-        return tone && heard && jack_get_sample_rate(client) == static_cast<jack_nframes_t>(kRate) &&
+        return tone && heard && midi && jack_get_sample_rate(client) == static_cast<jack_nframes_t>(kRate) &&
                jack_activate(client) == 0;
     }
     bool connect(const std::string& from, const std::string& to) { return jack_connect(client, from.c_str(), to.c_str()) == 0; }
     std::string toneName() const { return jack_port_name(tone); }
     std::string heardName() const { return jack_port_name(heard); }
+    std::string midiName() const { return jack_port_name(midi); }
+    // A control change on MIDI channel 1, sent at the start of the next cycle.
+    void sendControlChange(uint8_t controller, uint8_t value) {
+        pendingControl.store(0x10000u | (static_cast<uint32_t>(controller) << 8) | value, std::memory_order_release);
+    }
     bool hasPort(const std::string& name) const { return jack_port_by_name(client, name.c_str()) != nullptr; }
     size_t framesHeard() const { return written.load(std::memory_order_acquire); }
     // The last `count` frames heard.
@@ -143,6 +151,14 @@ private:
             me->phase += 2.0 * std::numbers::pi * kToneHz / kRate;
             if (me->phase > 2.0 * std::numbers::pi) me->phase -= 2.0 * std::numbers::pi;
         }
+        void* events = jack_port_get_buffer(me->midi, frames);
+        jack_midi_clear_buffer(events);
+        const uint32_t control = me->pendingControl.exchange(0, std::memory_order_acq_rel);
+        if (control) {
+            const jack_midi_data_t message[3] = {0xB0, static_cast<jack_midi_data_t>((control >> 8) & 0x7F),
+                                                 static_cast<jack_midi_data_t>(control & 0x7F)};
+            jack_midi_event_write(events, 0, message, sizeof message);
+        }
         const size_t at = me->written.load(std::memory_order_relaxed);
         const size_t room = me->recording.size() - at;
         const size_t take = frames < room ? frames : room;
@@ -154,6 +170,8 @@ private:
     jack_client_t* client = nullptr;
     jack_port_t* tone = nullptr;
     jack_port_t* heard = nullptr;
+    jack_port_t* midi = nullptr;
+    std::atomic<uint32_t> pendingControl{0};  // 0x10000 | controller << 8 | value; 0: none
     double phase = 0.0;
     std::vector<float> recording;
     std::atomic<size_t> written{0};
@@ -343,7 +361,11 @@ TEST_F(Jalv, ShowsTheEditorAndTheFreqDragShiftsTheAudio) {
 
 // MIDI LEARN reaches the plug-in as a message through jalv, and the plug-in's learn state comes
 // back on its notify port; a knob moved meanwhile aims the learning instead of moving the port.
+// The controller that comes next is bound, and what it sets the plug-in tells the UI, which shows
+// it as the VST2 editor does.
 TEST_F(Jalv, LearnTravelsToThePluginAndItsStateBack) {
+    const Screenshot vstMixOff = vstScreenshot([](host::HostedEffect& effect) { effect.setParameter(kMix, 0.0f); });
+    const Screenshot vstMixFull = vstScreenshot([](host::HostedEffect& effect) { effect.setParameter(kMix, 1.0f); });
     XUnmapWindow(display, ownParent);
     XSync(display, False);
     startJalv(true);
@@ -376,6 +398,24 @@ TEST_F(Jalv, LearnTravelsToThePluginAndItsStateBack) {
     mark = jalv.output().size();
     drag(204, 204, 0, 30);
     EXPECT_TRUE(awaitMessages(mark, {"UI LearnAim"}));
+    ASSERT_TRUE(tones->connect(tones->midiName(), std::string(kJalvName) + ":control")) << logs();
+    auto expectMix = [this](const Screenshot& expected, const char* what) {
+        const Screenshot shot = screenshot();
+        for (int32_t r = 0; r < kNumControlRows; ++r) {
+            if (kControlRows[r].tag == kMix) {
+                EXPECT_EQ(differing(expected, shot, kControlRows[r].rect), 0) << what << ", row " << r;
+            }
+        }
+    };
+    for (const auto& [value, expected, what] :
+         {std::tuple{uint8_t{0}, &vstMixOff, "controller at 0"}, std::tuple{uint8_t{127}, &vstMixFull, "controller at 127"}}) {
+        mark = jalv.output().size();
+        tones->sendControlChange(20, value);
+        EXPECT_TRUE(awaitMessages(mark, {"Plugin ParameterValue"})) << what;
+        std::this_thread::sleep_for(200ms);
+        expectMix(*expected, what);
+    }
+
     mark = jalv.output().size();
     click(492, 324);
     EXPECT_TRUE(awaitMessages(mark, {"UI LearnMode false", "Plugin LearnState false"}));
