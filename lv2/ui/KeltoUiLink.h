@@ -23,7 +23,7 @@ struct KeltoUiUrids {
     explicit KeltoUiUrids(const LV2_URID_Map& map);
 };
 
-// What the host gave the UI. Write function and controller are required; the rest may be absent.
+// What the host gave the UI: the write function is always there; the rest may be absent.
 struct KeltoUiHost {
     LV2UI_Write_Function write = nullptr;
     LV2UI_Controller controller = nullptr;
