@@ -126,18 +126,23 @@ TEST_F(UiFeatures, ParentThatIsNoWindowGivesNoUi) {
     EXPECT_TRUE(host->events.empty());
 }
 
-// A scale option of any value or type leaves the UI working; the editor's size is what it announces.
+// A scale option of any value leaves the UI working, and the size it announces is its window's.
 TEST_F(UiFeatures, ScaleOptionIsTakenWhateverItsValue) {
     for (float scale : {2.0f, 1.5f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
         FeatureChoice choice;
         choice.scaleFactor = scale;
         openUi(choice);
+        Window root;
+        int x, y;
+        unsigned int width = 0, height = 0, border, depth;
+        ASSERT_TRUE(XGetGeometry(display, static_cast<Window>(reinterpret_cast<uintptr_t>(host->widget)), &root, &x, &y,
+                                 &width, &height, &border, &depth));
         int announced = 0;
         for (const HostEvent& e : host->events)
             if (e.kind == HostEvent::kResize) {
                 ++announced;
-                EXPECT_GT(e.width, 0);
-                EXPECT_GT(e.height, 0);
+                EXPECT_EQ(e.width, static_cast<int>(width)) << scale;
+                EXPECT_EQ(e.height, static_cast<int>(height)) << scale;
             }
         EXPECT_EQ(announced, 1) << scale;
         host->cleanup();
