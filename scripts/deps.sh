@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, testing and the demo need.
+# Installs the Debian packages that building, testing, packaging and the demo need.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,7 @@ packages=(
   lv2-dev jalv jackd2 libjack-jackd2-dev
   clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64
+  help2man dpkg-dev man-db
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the release and the sanitizer configurations and runs every test.
+# Installs the dependencies, builds the release and the sanitizer configurations and runs every test,
+# and makes and checks the Debian package and the tarball.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -26,6 +27,14 @@ mkdir -p "$HOME"
 echo "== release build"
 ./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
 (cd build/release && ctest --output-on-failure -j "$jobs")
+
+echo "== Debian package and tarball, made as scripts/package.sh makes them for a user"
+./scripts/package.sh build/package
+# The release suite checked the package of its own build; this one must hold the same bytes.
+diff <(dpkg-deb --info build/package/kelto_*_amd64.deb md5sums) \
+  <(dpkg-deb --info build/release/tests/install/packages/kelto_*_amd64.deb md5sums)
+# dpkg checks that the dependencies are installable here, without installing anything (root only).
+[ "$(id -u)" -ne 0 ] || dpkg --dry-run --install build/package/kelto_*_amd64.deb >/dev/null
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 ./scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKELTO_SANITIZE=ON -DKELTO_BENCH=OFF

@@ -59,7 +59,7 @@ TEST(RenderLists, HelpGoesToStdoutAndSucceeds) {
     ScratchDir dir;
     render_test::RunResult r = render_test::runRender({"--help"}, dir);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out.rfind("usage: kelto-render", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Usage: kelto-render", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("1600 x 640"), std::string::npos);
     EXPECT_EQ(r.err, "");
 }

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/Version.h"
 #include "tools/artwork/Pictures.h"
 
 int main(int argc, char** argv) {
+    if (tools::asksForVersion(argc, argv)) return tools::printVersion("kelto-artwork");
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT-FOLDER\n", argv[0]);
         return 2;

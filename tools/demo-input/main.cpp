@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/Version.h"
+
 namespace {
 
 constexpr double kTempo = 120.0;
@@ -102,6 +104,7 @@ void addDrum(std::vector<double>& left, std::vector<double>& right, int rate, si
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (tools::asksForVersion(argc, argv)) return tools::printVersion("kelto-demo-input");
     if (argc < 2 || argc > 3 || std::strcmp(argv[1], "--help") == 0) {
         std::fprintf(stderr, "usage: kelto-demo-input OUTPUT.wav [SAMPLE_RATE]\n");
         return 2;

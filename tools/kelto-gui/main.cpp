@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tools/host/PluginHost.h"
+#include "tools/Version.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ bool writeScreenshot(Display* display, Window window, int width, int height, con
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (tools::asksForVersion(argc, argv)) return tools::printVersion("kelto-gui");
     std::string modulePath;
     const char* screenshot = nullptr;
     long program = -1;

@@ -2,9 +2,31 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/Version.h"
 #include "tools/host/PluginHost.h"
 
 namespace {
+
+const char* const kUsage =
+    "Usage: kelto-info MODULE\n"
+    "\n"
+    "Loads a VST 2.4 plug-in module as a host's plug-in scan does and prints what the scan learns:\n"
+    "the effect's name, product, vendor and vendor version, its unique identifier, category,\n"
+    "interface version, flags, channels, latency, its answers to the usual canDo questions, its pins,\n"
+    "every parameter with its current value, label and text, and every program name.\n"
+    "\n"
+    "Options:\n"
+    "  --help     this text\n"
+    "  --version  the version of kelto-info\n"
+    "\n"
+    "The exit status is 0 when the module loads and gives an effect, 1 when it does not and 2 for a\n"
+    "bad command line.\n"
+    "\n"
+    "Examples:\n"
+    "  What a host's scan sees of the installed module:\n"
+    "    $ kelto-info /usr/lib/vst/Kelto.so\n"
+    "  Only the program names of the module in ~/.vst:\n"
+    "    $ kelto-info ~/.vst/Kelto.so | sed -n '/^programs:/,$p'\n";
 
 std::string fourChars(VstInt32 id) {
     std::string s;
@@ -28,8 +50,13 @@ void printPins(host::HostedEffect& fx, VstInt32 opcode, const char* what, VstInt
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kelto-info MODULE.so\n");
+    if (tools::asksForVersion(argc, argv)) return tools::printVersion("kelto-info");
+    if (argc == 2 && std::string(argv[1]) == "--help") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "Usage: kelto-info MODULE (see --help)\n");
         return 2;
     }
     std::string error;

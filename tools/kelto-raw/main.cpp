@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/host/PluginHost.h"
+#include "tools/Version.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ bool writeInterleaved(const std::string& path, const std::vector<float>& left, c
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (tools::asksForVersion(argc, argv)) return tools::printVersion("kelto-raw");
     if (argc != 3) {
         std::fprintf(stderr, "usage: kelto-raw MODULE OUTPUT-FOLDER\n");
         return 2;

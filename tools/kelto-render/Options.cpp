@@ -9,16 +9,16 @@
 namespace render {
 
 const char* const kUsage =
-    "usage: kelto-render [options] INPUT OUTPUT\n"
-    "       kelto-render [options] INPUT... FOLDER\n"
-    "       kelto-render --list-programs | --list-params [--program P] [--set NAME=VALUE]...\n"
+    "Usage: kelto-render [options] INPUT OUTPUT\n"
+    "  or:  kelto-render [options] INPUT... FOLDER\n"
+    "  or:  kelto-render --list-programs | --list-params [--program P] [--set NAME=VALUE]...\n"
     "\n"
     "Renders WAV, AIFF or FLAC files through the Kelto plug-in module, loaded and driven as a host\n"
     "drives it. Mono input feeds both channels; the output is stereo at the input's sample rate, its\n"
     "format chosen by its extension (.wav .aiff .aif .flac). With several inputs the last argument\n"
     "is a folder that receives one output per input under the input's file name.\n"
     "\n"
-    "options:\n"
+    "Options:\n"
     "  --program N|NAME    select factory program N (0-31) or the program of that exact name\n"
     "  --set NAME=VALUE    set a parameter by its host name (e.g. FREQ=0.6), normalised 0-1;\n"
     "                      repeatable, applied after the program\n"
@@ -30,12 +30,30 @@ const char* const kUsage =
     "  --bits 16|24|32     output sample size (default: 32-bit float; FLAC: 24)\n"
     "  --spectrogram FILE  write a PNG of the input and output spectrograms side by side\n"
     "                      (1600 x 640 pixels; one input only)\n"
-    "  --plugin PATH       the module (default: ~/.vst/Kelto.so, else the one built beside this tool)\n"
+    "  --plugin PATH       the module (default: ~/.vst/Kelto.so, else the one installed or built\n"
+    "                      beside this tool)\n"
     "  --jobs N            render several inputs on N threads, one plug-in instance each\n"
     "  --list-programs     print the 32 program numbers and names, then exit\n"
     "  --list-params       print the parameters (after --program and --set), then exit\n"
     "  --quiet             no progress display\n"
-    "  --help              this text\n";
+    "  --help              this text\n"
+    "  --version           the version of kelto-render\n"
+    "\n"
+    "Errors are one line on stderr; the exit status is 0 on success, 1 when a render fails and 2\n"
+    "for a bad command line. An output is written under a temporary name and renamed into place\n"
+    "when complete, so a failed or interrupted render leaves no partial file behind.\n"
+    "\n"
+    "Examples:\n"
+    "  The factory programs by number and name:\n"
+    "    $ kelto-render --list-programs\n"
+    "  A drum loop through program 1, with two seconds for the delays to ring out, as FLAC:\n"
+    "    $ kelto-render --program 1 --tail 2 drums.wav drums-shifted.flac\n"
+    "  A program with one parameter changed, at 120 BPM:\n"
+    "    $ kelto-render --program 4 --set FREQ=0.6 --tempo 120 in.wav out.wav\n"
+    "  The spectrograms of the input and the output of the Gamelanifier, side by side:\n"
+    "    $ kelto-render --program Gamelanifier --spectrogram in-out.png in.wav out.wav\n"
+    "  Every take of a folder on four threads:\n"
+    "    $ kelto-render --program 4 --jobs 4 takes/*.wav shifted/\n";
 
 bool parseNumber(const std::string& text, double& value) {
     if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
@@ -195,6 +213,10 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         }
         if (arg == "--help" || arg == "-h") {
             o.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            o.version = true;
             continue;
         }
         if (arg == "--list-programs") {

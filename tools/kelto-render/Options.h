@@ -30,6 +30,7 @@ struct Options {
     bool listParams = false;
     bool quiet = false;
     bool help = false;
+    bool version = false;
     std::vector<std::string> files;  // INPUT... OUTPUT
 };
 

@@ -71,8 +71,9 @@ std::string defaultPluginPath() {
     }
     std::string folder = executableFolder();
     if (folder.empty()) return "";
-    // The build puts the module at the top of the build folder and this tool in tools/kelto-render/.
-    for (const char* relative : {"/Kelto.so", "/../../Kelto.so"}) {
+    // An install puts the module in lib/vst/ beside bin/; the build puts it at the top of the build
+    // folder and this tool in tools/kelto-render/.
+    for (const char* relative : {"/../lib/vst/Kelto.so", "/Kelto.so", "/../../Kelto.so"}) {
         std::string candidate = folder + relative;
         if (isFile(candidate)) return candidate;
     }

@@ -28,7 +28,7 @@ struct RenderSetup {
 };
 
 // The module to load when --plugin is not given: ~/.vst/Kelto.so when the demo installed one,
-// else the module built beside this executable. Empty when neither exists.
+// else the module installed (../lib/vst/) or built beside this executable. Empty when none exists.
 std::string defaultPluginPath();
 
 // A factory program by number (0 to count-1) or exact name; -1 with a reason when unknown.

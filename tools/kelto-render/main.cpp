@@ -14,6 +14,7 @@
 #include "tools/kelto-render/Progress.h"
 #include "tools/kelto-render/Render.h"
 #include "tools/kelto-render/FrequencyPicture.h"
+#include "tools/Version.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
         std::fputs(render::kUsage, stdout);
         return 0;
     }
+    if (options.version) return tools::printVersion("kelto-render");
     const bool listing = options.listPrograms || options.listParams;
     if (listing && !options.files.empty()) return fail("--list-programs and --list-params take no files", kExitUsage);
     if (!listing && options.files.size() < 2) return fail("need an INPUT and an OUTPUT (see --help)", kExitUsage);
