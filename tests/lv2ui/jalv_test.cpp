@@ -284,7 +284,9 @@ protected:
         std::vector<std::string> found;
         size_t at = from;
         while ((at = text.find("## ", at)) != std::string::npos) {
-            const size_t next = text.find("## ", text.find("##", at + 3) + 2);
+            const size_t headerEnd = text.find("##", at + 3);
+            if (headerEnd == std::string::npos) break;  // a header still being written
+            const size_t next = text.find("## ", headerEnd + 2);
             const std::string block = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
             at = next == std::string::npos ? text.size() : next;
             const bool fromUi = block.rfind("## UI => Plugin", 0) == 0;
