@@ -9,6 +9,7 @@
 #include "params/ParamIndex.h"
 #include "params/ParamState.h"
 
+// The logical layout's size; the window is this times the editor's scale.
 constexpr int32_t kEditorWidth = 552;
 constexpr int32_t kEditorHeight = 372;
 
@@ -25,7 +26,11 @@ enum SpecialTag : int32_t {
     kTagSyncButton2 = 1008,
     kFirstSpecialTag = kTagAbout,
     kNumSpecialTags = 9,
+    // The background's menu of scales, one item for each of the toolkit's scales (kScales), in
+    // that order, as percentages; no control of the table.
+    kTagScaleMenu = 1100,
 };
+
 
 // Picture numbers.
 enum PictureId : int {

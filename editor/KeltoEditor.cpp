@@ -1,9 +1,14 @@
 // Kelto's editor: window set-up from the control table, host-to-window and window-to-host changes.
 #include "editor/KeltoEditor.h"
 
+#include <cstdio>
+#include <iterator>
 #include <new>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "editor/EditorSettings.h"
 #include "gui/CAnimKnob.h"
 #include "gui/CBitmap.h"
 #include "gui/CButtons.h"
@@ -11,7 +16,9 @@
 #include "gui/CHorizontalSlider.h"
 #include "gui/CMovieBitmap.h"
 #include "gui/CParamDisplay.h"
+#include "gui/CPopupMenu.h"
 #include "gui/CSplashScreen.h"
+#include "gui/ScaleChoice.h"
 
 namespace {
 
@@ -32,9 +39,28 @@ bool isSpecialTag(int32_t tag) { return tag >= kFirstSpecialTag && tag < kFirstS
 }  // namespace
 
 KeltoEditor::KeltoEditor(EffectLink& link, AudioEffect* vstEffect) : AEffGUIEditor(vstEffect), link(link) {
-    rect = ERect{0, 0, static_cast<VstInt16>(kEditorHeight), static_cast<VstInt16>(kEditorWidth)};
+    setScale(1.0);
     random.state = initialRandomSeed();
     background = new (std::nothrow) CBitmap(kPictureBackground);
+}
+
+double KeltoEditor::decideScale(void* parentWindow) const {
+    const double remembered = userChoice > 0.0 ? userChoice : editor_settings::readScale();
+    return chooseScale(remembered, link.hostScale(), readDesktopScale(parentWindow));
+}
+
+void KeltoEditor::setScale(double newScale) {
+    scale = newScale;
+    const CRect pixels = toPixels(CRect{0, 0, kEditorWidth, kEditorHeight}, scale);
+    rect = ERect{0, 0, static_cast<VstInt16>(pixels.height()), static_cast<VstInt16>(pixels.width())};
+}
+
+bool KeltoEditor::getRect(ERect** result) {
+    if (!scaleDecided) {
+        setScale(decideScale(nullptr));
+        scaleDecided = true;
+    }
+    return AEffGUIEditor::getRect(result);
 }
 
 KeltoEditor::~KeltoEditor() {
@@ -45,17 +71,26 @@ KeltoEditor::~KeltoEditor() {
 bool KeltoEditor::open(void* ptr) {
     if (frame) close();  // some hosts open again without closing
     AEffGUIEditor::open(ptr);
-    frame = new (std::nothrow) CFrame(CRect{0, 0, kEditorWidth, kEditorHeight}, ptr, this);
+    // The host's window is known now (on Windows its DPI); a size other than the one the host
+    // was told is asked for once the window is there.
+    const ERect told = rect;
+    setScale(decideScale(ptr));
+    scaleDecided = true;
+    frame = new (std::nothrow) CFrame(CRect{0, 0, kEditorWidth, kEditorHeight}, ptr, this, scale);
     if (!frame || !frame->isOpen()) {
         delete frame;
         frame = nullptr;
         AEffEditor::close();
         return false;
     }
+    if (!background || background->getScale() != scale) {
+        if (background) background->forget();
+        background = new (std::nothrow) CBitmap(kPictureBackground, scale);
+    }
     frame->setBackground(background);
 
     CBitmap* pictures[kNumPictures] = {};
-    for (int i = 1; i < kNumPictures; ++i) pictures[i] = new (std::nothrow) CBitmap(kFirstPicture + i);
+    for (int i = 1; i < kNumPictures; ++i) pictures[i] = new (std::nothrow) CBitmap(kFirstPicture + i, scale);
     createControls(pictures);
     for (CBitmap* picture : pictures)
         if (picture) picture->forget();  // the controls hold their own references
@@ -68,6 +103,7 @@ bool KeltoEditor::open(void* ptr) {
     // The first picture now rather than at the host's first idle call, so the window is never
     // shown empty.
     idle();
+    if (rect.right != told.right || rect.bottom != told.bottom) link.requestWindowSize(rect.right, rect.bottom);
     return true;
 }
 
@@ -146,19 +182,54 @@ void KeltoEditor::createControls(CBitmap* const* pictures) {
         frame->addView(control);
     }
     for (int lfoIndex = 0; lfoIndex < 2; ++lfoIndex) showWave(lfoIndex);
+
+    std::vector<std::string> items;
+    int32_t current = -1;
+    for (double each : kScales) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%g %%", each * 100.0);
+        if (each == scale) current = static_cast<int32_t>(items.size());
+        items.emplace_back(text);
+    }
+    scaleMenu = new (std::nothrow) CPopupMenu(this, kTagScaleMenu, std::move(items));
+    if (scaleMenu) {
+        scaleMenu->setMarked(current);
+        frame->setBackgroundMenu(scaleMenu);
+    }
 }
 
 void KeltoEditor::close() {
     windowOpen.store(false, std::memory_order_seq_cst);
     while (setsInFlight.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
     AEffGUIEditor::close();
+    scaleMenu = nullptr;  // deleted with the frame
     for (auto& c : parameterControl) c = nullptr;
     for (auto& r : parameterRow) r = nullptr;
     for (auto& d : parameterDisplay) d = nullptr;
     for (auto& s : specialControl) s = nullptr;
 }
 
-void KeltoEditor::idle() { AEffGUIEditor::idle(); }
+void KeltoEditor::idle() {
+    AEffGUIEditor::idle();
+    if (densityMayHaveChanged) {
+        densityMayHaveChanged = false;
+        if (frame) pendingScale = decideScale(systemWindow);
+    }
+    if (pendingScale > 0.0) applyChosenScale();
+}
+
+void KeltoEditor::densityChanged() { densityMayHaveChanged = true; }
+
+// The window is made anew at the chosen scale in the same host window; open asks the host to
+// take the new size.
+void KeltoEditor::applyChosenScale() {
+    const double chosen = pendingScale;
+    pendingScale = 0.0;
+    if (!frame || chosen == scale) return;
+    void* parent = systemWindow;
+    close();
+    open(parent);
+}
 
 // The switches light as the effect reads them: RANGE and L/R-LOCK are on from 0.5, R-INVERT above.
 float KeltoEditor::toggleReading(const ControlRow& row, float value) const {
@@ -207,6 +278,16 @@ void KeltoEditor::valueChanged(CControl* control) {
         } else {
             link.setFromEditor(tag, value);
         }
+        return;
+    }
+    if (tag == kTagScaleMenu) {
+        const int32_t item = static_cast<int32_t>(value);
+        if (value < 0.0f || item >= static_cast<int32_t>(std::size(kScales))) return;
+        // Remembered even when it is the scale already shown: the user's choice then stays when
+        // the desktop's changes.
+        userChoice = kScales[item];
+        editor_settings::writeScale(userChoice);
+        pendingScale = userChoice;
         return;
     }
     if (tag == kTagMidiLearn) {

@@ -14,6 +14,7 @@ class AudioEffect;
 class CBitmap;
 class CParamDisplay;
 class CMovieBitmap;
+class CPopupMenu;
 
 class KeltoEditor : public AEffGUIEditor, public CControlListener {
 public:
@@ -22,9 +23,14 @@ public:
     KeltoEditor(EffectLink& link, AudioEffect* vstEffect);
     ~KeltoEditor() override;
 
+    // User-interface thread. The window's size in pixels at the editor's scale, decided at the
+    // first call (and again at open) from the user's choice, the host's and the desktop's.
+    bool getRect(ERect** rect) override;
     // User-interface thread. False when no window can be made on the given parent.
     bool open(void* ptr) override;
     void close() override;
+    // User-interface thread. Also makes the window anew at a scale chosen in the background menu,
+    // and asks the host to resize its window to it.
     void idle() override;
     // Any thread (the audio thread for automation and MIDI): only stores control values and dirty
     // marks; the window redraws at the next idle.
@@ -34,6 +40,8 @@ public:
     // User-interface thread: a control's gesture brackets, passed on for parameters only.
     void beginEdit(VstInt32 index) override;
     void endEdit(VstInt32 index) override;
+    // User-interface thread: the scale is decided again at the next idle.
+    void densityChanged() override;
 
     // Random settings for every parameter but the two SYNC switches, each reported as automation.
     void randomise();
@@ -45,6 +53,9 @@ public:
     Rand15& randomGenerator() { return random; }
 
 private:
+    double decideScale(void* parentWindow) const;
+    void setScale(double newScale);
+    void applyChosenScale();
     void createControls(CBitmap* const* pictures);
     void showWave(int lfoIndex);
     float toggleReading(const ControlRow& row, float value) const;
@@ -53,6 +64,17 @@ private:
     CBitmap* background = nullptr;
     Rand15 random;  // the user-interface thread's own generator, never shared with the audio thread
     int32_t learnActive = 0;
+
+    double scale = 1.0;
+    bool scaleDecided = false;
+    // The scale picked in the background menu by this editor's user, ahead of the settings file
+    // (which may not be writable); 0 before any pick.
+    double userChoice = 0.0;
+    // Picked in the menu, applied at the next idle: the window cannot be rebuilt from inside its
+    // own click.
+    double pendingScale = 0.0;
+    bool densityMayHaveChanged = false;
+    CPopupMenu* scaleMenu = nullptr;
 
     // References by role, valid while the window is open; empty where a control could not be made.
     CControl* parameterControl[kNumParams] = {};

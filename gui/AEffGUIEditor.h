@@ -33,6 +33,11 @@ public:
     virtual void beginEdit(VstInt32 index);
     virtual void endEdit(VstInt32 index);
 
+    // User-interface thread: the platform tells of a new density for the window (on Windows its
+    // DPI when it moved to another monitor, on X11 new resources of the server, Xft.dpi among
+    // them). The editor may make its window anew at another scale.
+    virtual void densityChanged() {}
+
     CFrame* getFrame() const { return frame; }
 
 protected:

@@ -14,7 +14,7 @@ public:
     // The frame shown for the current value.
     int32_t currentFrame() const { return stripFrame(getValue(), getFrameCount()); }
 
-    // Pixels of pointer travel for the whole range in linear mode.
+    // Logical pixels of pointer travel for the whole range in linear mode.
     static constexpr float kLinearRange = 200.0f;
 
 private:
@@ -22,7 +22,7 @@ private:
     void follow(const CMouseEvent& event) override;
 
     bool linear = true;
-    int32_t startX = 0;
-    int32_t startY = 0;
+    double startX = 0;
+    double startY = 0;
     float startValue = 0.0f;
 };

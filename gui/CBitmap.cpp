@@ -1,17 +1,16 @@
 // Pictures by number: the platform's PNG decoder, then premultiplied alpha the same way everywhere.
 #include "gui/CBitmap.h"
 
+#include <cmath>
+
 #include "gui/BitmapResources.h"
 #include "gui/PngDecoder.h"
 
-CBitmap::CBitmap(int id) : resourceId(id) {
-    BitmapResource resource = findBitmapResource(id);
-    if (resource.data && resource.size > 0) decode(resource.data, resource.size);
-}
+CBitmap::CBitmap(int id) : resourceId(id) { decode(findBitmapResource(id)); }
 
-CBitmap::CBitmap(const unsigned char* data, size_t size) {
-    if (data && size > 0) decode(data, size);
-}
+CBitmap::CBitmap(int id, double wanted) : resourceId(id) { decode(findBitmapResource(id, wanted)); }
+
+CBitmap::CBitmap(const unsigned char* data, size_t size, double drawnAt) { decode({data, size, drawnAt}); }
 
 void CBitmap::forget() {
     if (--references <= 0) delete this;
@@ -19,9 +18,11 @@ void CBitmap::forget() {
 
 // Premultiplied with the rounding of cairo's own PNG reader, so both platforms hold the very same
 // pixels whichever library decoded them.
-void CBitmap::decode(const unsigned char* data, size_t size) {
+void CBitmap::decode(const BitmapResource& resource) {
+    // A scale the toolkit does not draw at is not a picture's.
+    if (!resource.data || resource.size == 0 || !(resource.scale >= 1.0 && resource.scale <= 4.0)) return;
     DecodedPicture picture;
-    if (!decodePng(data, size, picture)) return;
+    if (!decodePng(resource.data, resource.size, picture)) return;
     const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
     if (count == 0 || picture.bgra.size() != count * 4) return;
     pixels.resize(count);
@@ -34,6 +35,9 @@ void CBitmap::decode(const unsigned char* data, size_t size) {
         };
         pixels[i] = (a << 24) | (premultiply(src[2]) << 16) | (premultiply(src[1]) << 8) | premultiply(src[0]);
     }
-    width = picture.width;
-    height = picture.height;
+    pixelWidth = picture.width;
+    pixelHeight = picture.height;
+    scale = resource.scale;
+    width = static_cast<int32_t>(std::lround(pixelWidth / scale));
+    height = static_cast<int32_t>(std::lround(pixelHeight / scale));
 }

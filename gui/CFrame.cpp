@@ -1,19 +1,34 @@
 // The frame's views: ownership, the mouse gesture's target, invalid areas and painting in order.
 #include "gui/CFrame.h"
 
+#include "gui/AEffGUIEditor.h"
 #include "gui/CBitmap.h"
 #include "gui/CDrawContext.h"
 #include "gui/CFrameWindow.h"
 
-CFrame::CFrame(const CRect& area, void* parentWindow, AEffGUIEditor* owner) : CView(area), editor(owner) {
+namespace {
+
+// A scale the toolkit has pictures for; anything else (zero, negative, NaN) draws at 1.
+double knownScale(double scale) {
+    for (double known : kScales)
+        if (scale == known) return known;
+    return 1.0;
+}
+
+}  // namespace
+
+CFrame::CFrame(const CRect& area, void* parentWindow, AEffGUIEditor* owner, double wanted)
+    : CView(area), editor(owner), scale(knownScale(wanted)) {
     if (size.isEmpty()) return;
     invalidate(CRect{0, 0, size.width(), size.height()});
-    window = CFrameWindow::create(*this, parentWindow, size);
+    window = CFrameWindow::create(*this, parentWindow, getPixelSize());
 }
 
 CFrame::~CFrame() {
     mouseCancel();
     modalView = nullptr;
+    delete backgroundMenu;
+    backgroundMenu = nullptr;
     for (auto it = views.rbegin(); it != views.rend(); ++it) delete *it;
     views.clear();
     if (background) background->forget();
@@ -50,7 +65,18 @@ void CFrame::setModalView(CView* view) {
     }
 }
 
-void CFrame::invalidate(const CRect& area) { invalid = invalid.united(area.clipped({0, 0, size.width(), size.height()})); }
+void CFrame::setBackgroundMenu(CView* view) {
+    if (backgroundMenu == view) return;
+    if (mouseView == backgroundMenu) mouseCancel();
+    if (modalView == backgroundMenu) setModalView(nullptr);
+    delete backgroundMenu;
+    backgroundMenu = view;
+    if (backgroundMenu) backgroundMenu->setFrame(this);
+}
+
+void CFrame::invalidate(const CRect& area) { invalidatePixels(toPixels(area, scale)); }
+
+void CFrame::invalidatePixels(const CRect& pixels) { invalid = invalid.united(pixels.clipped(getPixelSize())); }
 
 void CFrame::idle() {
     if (isOpen()) window->idle();
@@ -65,28 +91,44 @@ CRect CFrame::takeInvalid() {
     return area;
 }
 
-CView* CFrame::viewAt(int x, int y) const {
+CView* CFrame::viewAt(double x, double y) const {
     for (auto it = views.rbegin(); it != views.rend(); ++it)
         if ((*it)->wantsMouse() && (*it)->getViewSize().pointInside(x, y)) return *it;
     return nullptr;
 }
 
-void CFrame::mouseDown(const CMouseEvent& event) {
+CMouseEvent CFrame::toLogical(const CMouseEvent& event) const {
+    CMouseEvent logical = event;
+    logical.x = event.x / scale;
+    logical.y = event.y / scale;
+    return logical;
+}
+
+void CFrame::mouseDown(const CMouseEvent& pixelEvent) {
+    const CMouseEvent event = toLogical(pixelEvent);
+    if (event.secondary) {
+        // Controls never see the right button: it opens the background's menu, or answers a modal
+        // view. A drag under way goes on.
+        if (mouseView) return;
+        CView* target = modalView ? modalView : (viewAt(event.x, event.y) ? nullptr : backgroundMenu);
+        if (target) target->onMouseDown(event);
+        return;
+    }
     // A second press while a gesture runs (another button's release was lost) starts anew.
     if (mouseView) mouseCancel();
     mouseView = modalView ? modalView : viewAt(event.x, event.y);
     if (mouseView) mouseView->onMouseDown(event);
 }
 
-void CFrame::mouseMoved(const CMouseEvent& event) {
-    if (mouseView) mouseView->onMouseMoved(event);
+void CFrame::mouseMoved(const CMouseEvent& pixelEvent) {
+    if (mouseView) mouseView->onMouseMoved(toLogical(pixelEvent));
 }
 
-void CFrame::mouseUp(const CMouseEvent& event) {
-    if (!mouseView) return;
+void CFrame::mouseUp(const CMouseEvent& pixelEvent) {
+    if (!mouseView || pixelEvent.secondary) return;
     CView* target = mouseView;
     mouseView = nullptr;
-    target->onMouseUp(event);
+    target->onMouseUp(toLogical(pixelEvent));
 }
 
 void CFrame::mouseCancel() {
@@ -96,16 +138,25 @@ void CFrame::mouseCancel() {
     target->onMouseCancel();
 }
 
+void CFrame::densityChanged() {
+    if (editor) editor->densityChanged();
+}
+
 void CFrame::draw(CDrawContext* context) {
     const CRect whole{0, 0, size.width(), size.height()};
     context->fillRect(whole, CColor{0, 0, 0, 255});
     if (background && background->isLoaded()) context->drawBitmap(*background, whole, 0, 0);
 }
 
-void CFrame::paint(CDrawContext* context, const CRect& area) {
-    if (!context || area.isEmpty()) return;
+// A view draws exactly its rectangle's pixels (toPixels), so it is redrawn when those meet the area.
+bool CFrame::covers(const CView* view, const CRect& pixels) const {
+    return toPixels(view->getViewSize(), scale).intersects(pixels);
+}
+
+void CFrame::paint(CDrawContext* context, const CRect& pixels) {
+    if (!context || pixels.isEmpty()) return;
     draw(context);
     for (CView* view : views)
-        if (view->getViewSize().intersects(area)) view->draw(context);
-    if (modalView && modalView->getViewSize().intersects(area)) modalView->draw(context);
+        if (covers(view, pixels)) view->draw(context);
+    if (modalView && covers(modalView, pixels)) modalView->draw(context);
 }

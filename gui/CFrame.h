@@ -12,12 +12,13 @@ class CBitmap;
 class CFrameWindow;
 
 // Everything here runs on the host's user-interface thread; only the views' values and dirty
-// marks may be written from other threads.
+// marks may be written from other threads. The frame and its views keep the logical layout; the
+// window is that layout times the scale, in pixels.
 class CFrame : public CView {
 public:
     // Creates, shows and fills a child window of `parentWindow` (an X11 Window id, or an HWND on
-    // Windows). isOpen() tells whether that worked.
-    CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor);
+    // Windows), `size` times `scale` in pixels. isOpen() tells whether that worked.
+    CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor, double scale = 1.0);
     // Deletes every view, then destroys the window.
     ~CFrame() override;
 
@@ -34,29 +35,42 @@ public:
     // A view over everything that takes every click while it is set; the frame does not own it.
     void setModalView(CView* view);
     CView* getModalView() const { return modalView; }
+    // The view told of a right-click on the background (where no control takes the mouse), as a
+    // press at that point; the frame owns it from now on and deletes it with the others.
+    void setBackgroundMenu(CView* view);
+
+    double getScale() const { return scale; }
+    // The window's size in pixels.
+    CRect getPixelSize() const { return toPixels(CRect{0, 0, size.width(), size.height()}, scale); }
 
     // Handles the window's pending events, then redraws every view that changed.
     void idle();
-    // Redraws a part of the window at the next idle.
+    // Redraws a part of the window at the next idle: a logical area, or window pixels (exposures).
     void invalidate(const CRect& area);
+    void invalidatePixels(const CRect& pixels);
 
     // Black, then the background picture.
     void draw(CDrawContext* context) override;
 
-    // From the platform window. The view under a left press (or the modal view) takes the press
-    // and gets the moves and the release.
+    // From the platform window, in window pixels; the views get logical units. The view under a
+    // left press (or the modal view) takes the press and gets the moves and the release.
     void mouseDown(const CMouseEvent& event);
     void mouseMoved(const CMouseEvent& event);
     void mouseUp(const CMouseEvent& event);
     // The gesture ends without a release: the window went away or lost the pointer.
     void mouseCancel();
-    // The area to repaint, with every view changed since the last redraw; cleared by the call.
+    // The window's density changed: passed on to the editor.
+    void densityChanged();
+    // The area to repaint in window pixels, with every view changed since the last redraw;
+    // cleared by the call.
     CRect takeInvalid();
-    // Paints the area: the frame, every view over it in order, then the modal view.
-    void paint(CDrawContext* context, const CRect& area);
+    // Paints the area of window pixels: the frame, every view over it in order, then the modal view.
+    void paint(CDrawContext* context, const CRect& pixels);
 
 private:
-    CView* viewAt(int x, int y) const;
+    CView* viewAt(double x, double y) const;
+    CMouseEvent toLogical(const CMouseEvent& event) const;
+    bool covers(const CView* view, const CRect& pixels) const;
 
     AEffGUIEditor* editor;
     std::unique_ptr<CFrameWindow> window;
@@ -64,5 +78,7 @@ private:
     std::vector<CView*> views;
     CView* mouseView = nullptr;
     CView* modalView = nullptr;
-    CRect invalid;
+    CView* backgroundMenu = nullptr;
+    double scale;
+    CRect invalid;  // window pixels
 };

@@ -13,8 +13,8 @@ class CFrame;
 // User-interface thread only.
 class CFrameWindow {
 public:
-    // Creates, shows and fills a child window of `parentWindow` (an X11 Window id or an HWND);
-    // null when there is no such parent or no window could be made.
+    // Creates, shows and fills a child window of `parentWindow` (an X11 Window id or an HWND),
+    // `size` in window pixels; null when there is no such parent or no window could be made.
     static std::unique_ptr<CFrameWindow> create(CFrame& frame, void* parentWindow, const CRect& size);
     virtual ~CFrameWindow() = default;
 

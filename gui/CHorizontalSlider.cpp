@@ -24,7 +24,7 @@ int32_t CHorizontalSlider::handleLeft() const {
     return minPos + static_cast<int32_t>(std::lround(static_cast<double>(v) * (maxPos - minPos)));
 }
 
-float CHorizontalSlider::valueAt(int32_t handleX) const {
+float CHorizontalSlider::valueAt(double handleX) const {
     if (maxPos == minPos) return 0.0f;
     float v = static_cast<float>(handleX - minPos) / static_cast<float>(maxPos - minPos);
     v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);

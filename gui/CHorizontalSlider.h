@@ -19,7 +19,7 @@ public:
     int32_t handleWidth() const;
 
 private:
-    float valueAt(int32_t handleX) const;
+    float valueAt(double handleX) const;
     void startDrag(const CMouseEvent& event) override;
     void follow(const CMouseEvent& event) override;
 
@@ -27,6 +27,6 @@ private:
     int32_t maxPos;
     CBitmap* handle;
     int32_t style;
-    int32_t startX = 0;
+    double startX = 0;
     float startValue = 0.0f;
 };

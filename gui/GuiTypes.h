@@ -1,9 +1,11 @@
-// Plain value types of the toolkit: rectangles, points of the mouse, colours and font descriptions.
+// Plain value types of the toolkit: rectangles, points of the mouse, colours, font descriptions and
+// the mapping of the logical layout onto the window's pixels at a scale.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
-// Window pixels, right and bottom exclusive.
+// Logical pixels of the layout (window pixels at scale 1), right and bottom exclusive.
 struct CRect {
     int32_t left = 0;
     int32_t top = 0;
@@ -17,6 +19,7 @@ struct CRect {
     constexpr int32_t height() const { return bottom - top; }
     constexpr bool isEmpty() const { return right <= left || bottom <= top; }
     constexpr bool pointInside(int32_t x, int32_t y) const { return x >= left && x < right && y >= top && y < bottom; }
+    constexpr bool pointInside(double x, double y) const { return x >= left && x < right && y >= top && y < bottom; }
     constexpr bool intersects(const CRect& o) const {
         return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
     }
@@ -35,13 +38,28 @@ struct CRect {
     constexpr bool operator==(const CRect&) const = default;
 };
 
-// A pointer event in the window's coordinates.
+// A pointer event. The platform window reports window pixels; the frame passes it on to the views in
+// logical units (pixels divided by the scale), so a view's hit area and drag travel are the same at
+// every scale.
 struct CMouseEvent {
-    int32_t x = 0;
-    int32_t y = 0;
+    double x = 0;
+    double y = 0;
     bool control = false;  // Ctrl held
     bool shift = false;
+    bool secondary = false;  // the right button: the frame's background menu, never a control's
 };
+
+// The scales the toolkit draws at: pictures exist for each, and a frame takes one of them.
+inline constexpr double kScales[] = {1.0, 1.5, 2.0};
+
+// The window pixel where a logical coordinate lies: rounded half up, so that a distance that is a
+// whole number of pixels at the scale stays that whole number wherever it lies.
+inline int32_t toPixel(double logical, double scale) {
+    return static_cast<int32_t>(std::floor(logical * scale + 0.5));
+}
+inline CRect toPixels(const CRect& r, double scale) {
+    return {toPixel(r.left, scale), toPixel(r.top, scale), toPixel(r.right, scale), toPixel(r.bottom, scale)};
+}
 
 struct CColor {
     uint8_t red = 0;

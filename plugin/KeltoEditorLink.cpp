@@ -35,3 +35,5 @@ void KeltoEditorLink::aimLearn(int32_t index, float value) {
     kelto.learnTarget.store(index, std::memory_order_relaxed);
     kelto.setParameter(index, value);
 }
+
+bool KeltoEditorLink::requestWindowSize(int32_t width, int32_t height) { return kelto.sizeWindow(width, height); }

@@ -17,6 +17,8 @@ public:
     void endGesture(int32_t index) override;
     void setLearnMode(bool on) override;
     void aimLearn(int32_t index, float value) override;
+    // audioMasterSizeWindow; hostScale stays 0: VST2 has no standard call for it.
+    bool requestWindowSize(int32_t width, int32_t height) override;
 
 private:
     Kelto& kelto;

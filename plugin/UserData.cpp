@@ -1,5 +1,5 @@
 // The per-user data file seen from the instance core: the controller map and the leading block, read and written whole.
-#include "plugin/UserData.h"
+#include "platform/userdata/UserData.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Kelto, installs the module where Linux hosts look for VST plug-ins, shows what a host's
-# scan sees, and renders a synthesised demo signal through a few factory programs into demo/.
+# Builds Kelto, installs the VST2 module and the LV2 bundle where Linux hosts look for them, shows
+# what a host's scan sees, and renders a synthesised demo signal through a few factory programs into demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -11,6 +11,13 @@ mkdir -p "$HOME/.vst"
 install -m 0755 build/demo/Kelto.so "$HOME/.vst/Kelto.so"
 echo "Installed $HOME/.vst/Kelto.so"
 build/demo/tools/kelto-info/kelto-info "$HOME/.vst/Kelto.so"
+
+# The bundle replaces any earlier one whole, so no file of an older build stays behind.
+mkdir -p "$HOME/.lv2"
+rm -rf "$HOME/.lv2/Kelto.lv2"
+cp -r build/demo/Kelto.lv2 "$HOME/.lv2/Kelto.lv2"
+echo "Installed $HOME/.lv2/Kelto.lv2"
+LV2_PATH="$HOME/.lv2" lv2info urn:qelplugins:kelto | sed -n '1,12p'
 
 # The input is made here, never downloaded: four bars of chords with kick, snare and hi-hat at 120 BPM.
 render=build/demo/tools/kelto-render/kelto-render

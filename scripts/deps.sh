@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev zlib1g-dev libx11-dev libxtst-dev libcairo2-dev libfontconfig-dev fonts-liberation2
   libsndfile1-dev libfftw3-dev
+  lv2-dev liblilv-dev lilv-utils sordi
   xvfb xauth x11-utils xdotool
   lv2-dev jalv jackd2 libjack-jackd2-dev
   clang libclang-rt-dev

@@ -65,6 +65,13 @@ found=$(mktemp -d)
 "$fuzzer" -runs=400000 -max_total_time=60 -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
   -artifact_prefix="$PWD/build/fuzz/" "$found" "$corpus"
 
+# The LV2 plug-in's atom input, in the same configuration, for a shorter budget.
+cmake --build build/fuzz -j "$jobs" --target kelto_lv2_fuzz
+lv2_fuzzer=$PWD/build/fuzz/tests/fuzz-lv2/kelto_lv2_fuzz
+lv2_found=$(mktemp -d)
+"$lv2_fuzzer" -max_total_time=45 -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$PWD/build/fuzz/" "$lv2_found" "$PWD/tests/fuzz-lv2/corpus"
+
 echo "== Windows cross build (mingw-w64) and its tests under wine"
 # A wine prefix of our own for this run; its application-data folder holds the DLL's user data file.
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)

@@ -1,10 +1,11 @@
-// The table of pictures compiled into the module: number, PNG bytes and their count.
+// The table of pictures compiled into the module: number, scale, PNG bytes and their count.
 #pragma once
 
 #include <cstddef>
 
 struct EmbeddedPicture {
     int id;
+    double scale;
     const unsigned char* data;
     size_t size;
 };

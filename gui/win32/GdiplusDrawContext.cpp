@@ -1,4 +1,4 @@
-// Pictures, rectangles and text with GDI+: unscaled pixel copies, and text by the font's family name.
+// Pictures, rectangles and text with GDI+: pixel copies at the picture's own scale, and text by the font's family name.
 #include "gui/win32/GdiplusDrawContext.h"
 
 #include <windows.h>
@@ -44,7 +44,7 @@ std::unique_ptr<Gdiplus::FontFamily> findFamily(const char* name) {
 
 }  // namespace
 
-GdiplusDrawContext::GdiplusDrawContext(Gdiplus::Graphics& target) : graphics(target) {}
+GdiplusDrawContext::GdiplusDrawContext(Gdiplus::Graphics& target, double scale) : CDrawContext(scale), graphics(target) {}
 
 GdiplusDrawContext::~GdiplusDrawContext() = default;
 
@@ -57,20 +57,36 @@ const Gdiplus::FontFamily* GdiplusDrawContext::familyFor(const char* name) {
     return family.get();
 }
 
-void GdiplusDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& clip, int32_t x, int32_t y) {
+void GdiplusDrawContext::drawBitmap(const CBitmap& bitmap, const CRect& logicalClip, int32_t logicalX,
+                                    int32_t logicalY) {
     if (!bitmap.isLoaded()) return;
-    // Only the part of the picture inside the clip is drawn, pixel for pixel.
-    const CRect shown = CRect{x, y, x + bitmap.getWidth(), y + bitmap.getHeight()}.clipped(clip);
-    if (shown.isEmpty()) return;
+    const CRect clip = toPixels(logicalClip, scale);
+    const int32_t x = toPixel(logicalX, scale);
+    const int32_t y = toPixel(logicalY, scale);
     // Borrows the bitmap's pixels for this one draw; GDI+ copies nothing.
-    Gdiplus::Bitmap source(bitmap.getWidth(), bitmap.getHeight(), bitmap.getWidth() * 4, PixelFormat32bppPARGB,
-                           reinterpret_cast<BYTE*>(const_cast<uint32_t*>(bitmap.getPixels())));
+    Gdiplus::Bitmap source(bitmap.getPixelWidth(), bitmap.getPixelHeight(), bitmap.getPixelWidth() * 4,
+                           PixelFormat32bppPARGB, reinterpret_cast<BYTE*>(const_cast<uint32_t*>(bitmap.getPixels())));
     if (source.GetLastStatus() != Gdiplus::Ok) return;
-    graphics.DrawImage(&source, Gdiplus::Rect(shown.left, shown.top, shown.width(), shown.height()), shown.left - x,
-                       shown.top - y, shown.width(), shown.height(), Gdiplus::UnitPixel);
+    const double resample = scale / bitmap.getScale();
+    if (resample == 1.0) {
+        // Only the part of the picture inside the clip is drawn, pixel for pixel.
+        const CRect shown = CRect{x, y, x + bitmap.getPixelWidth(), y + bitmap.getPixelHeight()}.clipped(clip);
+        if (shown.isEmpty()) return;
+        graphics.DrawImage(&source, Gdiplus::Rect(shown.left, shown.top, shown.width(), shown.height()), shown.left - x,
+                           shown.top - y, shown.width(), shown.height(), Gdiplus::UnitPixel);
+        return;
+    }
+    // A picture of another scale (one the module lacks) is resampled with a good filter.
+    const Gdiplus::GraphicsState state = graphics.Save();
+    graphics.IntersectClip(Gdiplus::Rect(clip.left, clip.top, clip.width(), clip.height()));
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    graphics.DrawImage(&source, Gdiplus::Rect(x, y, toPixel(bitmap.getWidth(), scale), toPixel(bitmap.getHeight(), scale)),
+                       0, 0, bitmap.getPixelWidth(), bitmap.getPixelHeight(), Gdiplus::UnitPixel);
+    graphics.Restore(state);
 }
 
-void GdiplusDrawContext::fillRect(const CRect& area, const CColor& color) {
+void GdiplusDrawContext::fillRect(const CRect& logicalArea, const CColor& color) {
+    const CRect area = toPixels(logicalArea, scale);
     if (area.isEmpty()) return;
     const Gdiplus::CompositingMode previous = graphics.GetCompositingMode();
     graphics.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
@@ -79,7 +95,9 @@ void GdiplusDrawContext::fillRect(const CRect& area, const CColor& color) {
     graphics.SetCompositingMode(previous);
 }
 
-void GdiplusDrawContext::drawText(const char* text, const CRect& area, const CFontDesc& font, const CColor& color) {
+void GdiplusDrawContext::drawText(const char* text, const CRect& logicalArea, const CFontDesc& font,
+                                  const CColor& color) {
+    const CRect area = toPixels(logicalArea, scale);
     if (!text || !text[0] || area.isEmpty()) return;
     const std::wstring shown = wide(text);
     if (shown.empty()) return;
@@ -88,7 +106,7 @@ void GdiplusDrawContext::drawText(const char* text, const CRect& area, const CFo
     INT style = Gdiplus::FontStyleRegular;
     if (font.style & kBoldFace) style |= Gdiplus::FontStyleBold;
     if (font.style & kItalicFace) style |= Gdiplus::FontStyleItalic;
-    Gdiplus::Font face(faceFamily, static_cast<Gdiplus::REAL>(font.size), style, Gdiplus::UnitPixel);
+    Gdiplus::Font face(faceFamily, static_cast<Gdiplus::REAL>(font.size * scale), style, Gdiplus::UnitPixel);
     if (face.GetLastStatus() != Gdiplus::Ok) return;
     Gdiplus::StringFormat format(Gdiplus::StringFormatFlagsNoWrap | Gdiplus::StringFormatFlagsNoClip);
     format.SetAlignment(Gdiplus::StringAlignmentCenter);

@@ -13,8 +13,8 @@ class Graphics;
 
 class GdiplusDrawContext : public CDrawContext {
 public:
-    // Draws with `graphics`, which the caller has clipped to the area being redrawn.
-    explicit GdiplusDrawContext(Gdiplus::Graphics& graphics);
+    // Draws with `graphics`, which the caller has clipped to the area being redrawn, at `scale`.
+    GdiplusDrawContext(Gdiplus::Graphics& graphics, double scale);
     ~GdiplusDrawContext() override;
 
     void drawBitmap(const CBitmap& bitmap, const CRect& clip, int32_t x, int32_t y) override;

@@ -10,9 +10,13 @@
 #include "gui/CFrame.h"
 #include "gui/CFrameWindow.h"
 #include "gui/win32/GdiplusDrawContext.h"
+#include "gui/win32/DpiAwareness.h"
 #include "gui/win32/GdiplusSession.h"
 
 namespace {
+
+// WM_DPICHANGED_AFTERPARENT, which older SDK headers lack.
+constexpr UINT kDpiChangedAfterParent = 0x02E3;
 
 // The window class carries this module's address in its name: two copies of the module loaded from
 // different files never share a class, and so never each other's window procedure.
@@ -91,10 +95,10 @@ LRESULT CALLBACK frameWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return owner->handle(window, message, wParam, lParam);
 }
 
-CMouseEvent mouseEvent(WPARAM wParam, LPARAM lParam) {
+CMouseEvent mouseEvent(WPARAM wParam, LPARAM lParam, bool secondary = false) {
     // Signed: while the mouse is captured the pointer may be left of or above the window.
-    return CMouseEvent{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), (wParam & MK_CONTROL) != 0,
-                       (wParam & MK_SHIFT) != 0};
+    return CMouseEvent{static_cast<double>(GET_X_LPARAM(lParam)), static_cast<double>(GET_Y_LPARAM(lParam)),
+                       (wParam & MK_CONTROL) != 0, (wParam & MK_SHIFT) != 0, secondary};
 }
 
 }  // namespace
@@ -127,6 +131,9 @@ bool Win32FrameWindow::open(HWND parent) {
 
     classInUse = useWindowClass();
     if (!classInUse) return false;
+    // Per-monitor aware where the system knows of it: the frame draws its own pixels at the
+    // window's DPI instead of being stretched by the system.
+    const PerMonitorDpiScope dpiAwareness;
     window = CreateWindowExA(0, className, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, size.width(),
                              size.height(), parent, nullptr, thisModule(), this);
     if (!window) return false;
@@ -165,7 +172,7 @@ LRESULT Win32FrameWindow::handle(HWND self, UINT message, WPARAM wParam, LPARAM 
         PAINTSTRUCT paint;
         HDC target = BeginPaint(self, &paint);
         const CRect exposed{paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right, paint.rcPaint.bottom};
-        frame.invalidate(exposed);
+        frame.invalidatePixels(exposed);
         const CRect area = frame.takeInvalid();
         redraw(area);
         if (target) show(target, area.united(exposed));
@@ -177,6 +184,9 @@ LRESULT Win32FrameWindow::handle(HWND self, UINT message, WPARAM wParam, LPARAM 
         // The drag goes on outside the window until the release.
         SetCapture(self);
         frame.mouseDown(mouseEvent(wParam, lParam));
+        return 0;
+    case WM_RBUTTONDOWN:
+        frame.mouseDown(mouseEvent(wParam, lParam, true));
         return 0;
     case WM_MOUSEMOVE:
         frame.mouseMoved(mouseEvent(wParam, lParam));
@@ -193,6 +203,10 @@ LRESULT Win32FrameWindow::handle(HWND self, UINT message, WPARAM wParam, LPARAM 
         frame.mouseCancel();
         if (GetCapture() == self) ReleaseCapture();
         break;
+    case kDpiChangedAfterParent:
+        // Moved to a monitor of another DPI along with the host's window.
+        frame.densityChanged();
+        return 0;
     case WM_DESTROY:
         // Gone with the host's parent window: nothing more to draw into or to destroy.
         windowGone();
@@ -239,7 +253,7 @@ void Win32FrameWindow::redraw(const CRect& area) {
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeNone);
     graphics.SetCompositingMode(Gdiplus::CompositingModeSourceOver);
     graphics.SetClip(Gdiplus::Rect(area.left, area.top, area.width(), area.height()));
-    GdiplusDrawContext drawing(graphics);
+    GdiplusDrawContext drawing(graphics, frame.getScale());
     frame.paint(&drawing, area);
     graphics.Flush(Gdiplus::FlushIntentionSync);
 }

@@ -7,8 +7,8 @@ typedef struct _cairo cairo_t;
 
 class CairoDrawContext : public CDrawContext {
 public:
-    // Draws with `context`, which the caller has clipped to the area being redrawn.
-    explicit CairoDrawContext(cairo_t* context) : cairo(context) {}
+    // Draws with `context`, which the caller has clipped to the area being redrawn, at `scale`.
+    CairoDrawContext(cairo_t* context, double scale) : CDrawContext(scale), cairo(context) {}
 
     void drawBitmap(const CBitmap& bitmap, const CRect& clip, int32_t x, int32_t y) override;
     void fillRect(const CRect& area, const CColor& color) override;

@@ -1,6 +1,7 @@
 // The X11 frame window: a child of the host's window, its events, and cairo drawing into a back
 // buffer that is copied to the window with XPutImage.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <cairo.h>
 
@@ -128,6 +129,8 @@ X11FrameWindow::X11FrameWindow(CFrame& owner, Display* connection, Window create
     XSetWindowBackgroundPixmap(display, window, None);
     XSelectInput(display, window,
                  ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask);
+    // The desktop publishes a new Xft.dpi by replacing the root window's resources.
+    XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
 
     XWindowAttributes attributes;
     XGetWindowAttributes(display, window, &attributes);
@@ -175,8 +178,9 @@ void X11FrameWindow::windowGone() {
 
 namespace {
 
-CMouseEvent mouseEvent(int x, int y, unsigned state) {
-    return CMouseEvent{x, y, (state & ControlMask) != 0, (state & ShiftMask) != 0};
+CMouseEvent mouseEvent(int x, int y, unsigned state, bool secondary = false) {
+    return CMouseEvent{static_cast<double>(x), static_cast<double>(y), (state & ControlMask) != 0,
+                       (state & ShiftMask) != 0, secondary};
 }
 
 }  // namespace
@@ -185,6 +189,10 @@ void X11FrameWindow::handleEvents() {
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == XA_RESOURCE_MANAGER) {
+            frame.densityChanged();
+            continue;
+        }
         if (event.xany.window != window) continue;
         switch (event.type) {
         case DestroyNotify:
@@ -192,12 +200,13 @@ void X11FrameWindow::handleEvents() {
             windowGone();
             return;
         case Expose:
-            frame.invalidate(CRect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
+            frame.invalidatePixels(CRect{event.xexpose.x, event.xexpose.y, event.xexpose.x + event.xexpose.width,
                                    event.xexpose.y + event.xexpose.height});
             break;
         case ButtonPress:
-            if (event.xbutton.button == Button1)
-                frame.mouseDown(mouseEvent(event.xbutton.x, event.xbutton.y, event.xbutton.state));
+            if (event.xbutton.button == Button1 || event.xbutton.button == Button3)
+                frame.mouseDown(mouseEvent(event.xbutton.x, event.xbutton.y, event.xbutton.state,
+                                           event.xbutton.button == Button3));
             break;
         case MotionNotify:
             frame.mouseMoved(mouseEvent(event.xmotion.x, event.xmotion.y, event.xmotion.state));
@@ -218,7 +227,7 @@ void X11FrameWindow::redraw(const CRect& area) {
     cairo_rectangle(context, area.left, area.top, area.width(), area.height());
     cairo_clip(context);
     {
-        CairoDrawContext drawing(context);
+        CairoDrawContext drawing(context, frame.getScale());
         frame.paint(&drawing, area);
     }
     cairo_destroy(context);

@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
+#include <limits>
 
 #include "lv2/KeltoUris.h"
-#include "lv2/atom/util.h"
 #include "lv2/midi/midi.h"
 #include "lv2/time/time.h"
 #include "params/ParamTable.h"
@@ -50,6 +49,14 @@ constexpr UridRow kUridTable[] = {
 };
 
 constexpr uint32_t kAllValues = (1u << kNumParams) - 1u;
+
+// A message's number as the float a parameter set takes: beyond the float range it is infinite,
+// as IEEE rounding has it, without relying on a conversion the language leaves undefined.
+float toFloat(double v) {
+    if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(v);
+}
 
 // The most bytes one notification takes in the notify sequence: the event header, the object
 // header and two properties of at most 8 bytes' value each.
@@ -125,10 +132,12 @@ void KeltoLv2::readControlInput(uint32_t frames) {
     // The input's own size is the host's word: the plug-in cannot know the buffer's length.
     atoms::SequenceReader reader(controlIn, sizeof(LV2_Atom) + size_t{controlIn->atom.size}, urids.atomSequence,
                                  urids.atomBeatTime);
+    // An event stamped outside the block is not the host's to send: it is left alone. A run of no
+    // frames still takes the events at its frame 0.
+    const int64_t lastFrame = frames ? static_cast<int64_t>(frames) - 1 : 0;
     atoms::Event event;
     while (reader.next(event)) {
-        // An event stamped outside the block is not the host's to send: it is left alone.
-        if (event.frames < 0 || event.frames > static_cast<int64_t>(frames)) continue;
+        if (event.frames < 0 || event.frames > lastFrame) continue;
         const LV2_Atom* atom = event.body;
         if (atom->type == urids.midiEvent) {
             if (atom->size < 3) continue;
@@ -175,7 +184,7 @@ void KeltoLv2::readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames) 
         // As the VST2 editor aims: the target is kept as given (the core ignores one outside the
         // table) and the value set without telling the host.
         core.learnTarget.store(static_cast<int32_t>(index), std::memory_order_relaxed);
-        core.storeParameter(static_cast<int32_t>(index), static_cast<float>(value), nullptr);
+        core.storeParameter(static_cast<int32_t>(index), toFloat(value), nullptr);
     }
 }
 

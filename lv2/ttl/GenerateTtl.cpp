@@ -143,8 +143,11 @@ std::string presetUri(int32_t program) {
 std::string pluginDescription(bool withUi) {
     std::string out = kPrefixes;
     out += "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n\n";
+    // The maintainer belongs to the project, where the vocabulary puts it; hosts look there too.
+    out += "<" KELTO_URI "#project>\n    a doap:Project ;\n    doap:name \"Kelto\" ;\n";
+    out += "    doap:maintainer [ a foaf:Person ; foaf:name \"Qel Plugins\" ] .\n\n";
     out += "<" KELTO_URI ">\n    a lv2:Plugin , lv2:ModulatorPlugin ;\n    doap:name \"Kelto\" ;\n";
-    out += "    doap:maintainer [ foaf:name \"Qel Plugins\" ] ;\n";
+    out += "    lv2:project <" KELTO_URI "#project> ;\n";
     out += "    lv2:minorVersion " KELTO_MINOR_VERSION " ;\n    lv2:microVersion " KELTO_MICRO_VERSION " ;\n";
     // Without urid:map (batch renderers offer no features) the atom ports are left alone.
     out += "    lv2:optionalFeature urid:map , lv2:hardRTCapable ;\n";

@@ -60,8 +60,11 @@ int Regenerated::status = -1;
 
 TEST_F(Regenerated, CommittedPicturesMatchTheProgram) {
     ASSERT_EQ(status, 0) << "the drawing program failed";
-    for (int id = 128; id <= 140; ++id) {
-        const std::string name = std::to_string(id) + ".png";
+    // Every picture at 1x, and drawn again at 1.5 and 2 times the resolution.
+    std::vector<std::string> names;
+    for (const char* suffix : {"", "@1.5x", "@2x"})
+        for (int id = 128; id <= 140; ++id) names.push_back(std::to_string(id) + suffix + ".png");
+    for (const std::string& name : names) {
         const Decoded fresh = decodeFile(folder + "/" + name);
         const Decoded committed = decodeFile(std::string(KELTO_PICTURE_FOLDER) + "/" + name);
         ASSERT_TRUE(fresh.ok) << name;

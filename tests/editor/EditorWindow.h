@@ -42,9 +42,10 @@ struct Picture {
     const Rgba& at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
-inline Picture decodePicture(int id) {
+// The set drawn for `scale`: 1, 1.5 or 2.
+inline Picture decodePicture(int id, double scale = 1.0) {
     Picture picture;
-    BitmapResource resource = findBitmapResource(id);
+    BitmapResource resource = findBitmapResource(id, scale);
     if (!resource.data) return picture;
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -150,6 +151,11 @@ protected:
             return std::string(made ? made : "/tmp");
         }();
         setenv("XDG_CONFIG_HOME", configFolder.c_str(), 1);
+        // The desktop's scale is the test's to set (1 unless a test says otherwise).
+        if (desktopScale)
+            setenv("GDK_SCALE", desktopScale, 1);
+        else
+            setenv("GDK_SCALE", "1", 1);
 
         const char* name = std::getenv("DISPLAY");
         if (!name || !*name) GTEST_SKIP() << "no X display";
@@ -168,7 +174,7 @@ protected:
         attributes.override_redirect = True;  // placed exactly where asked, whatever window manager runs
         attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
         attributes.event_mask = StructureNotifyMask;
-        parent = XCreateWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, CopyFromParent,
+        parent = XCreateWindow(display, DefaultRootWindow(display), 0, 0, windowWidth, windowHeight, 0, CopyFromParent,
                                InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask,
                                &attributes);
         XMapRaised(display, parent);
@@ -180,7 +186,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         // Park the pointer outside the window, so no earlier position counts as a press target.
-        XTestFakeMotionEvent(display, -1, kWidth + 50, kHeight + 50, 0);
+        XTestFakeMotionEvent(display, -1, windowWidth + 50, windowHeight + 50, 0);
         XSync(display, False);
     }
 
@@ -246,14 +252,15 @@ protected:
     Screenshot screenshot() {
         settle();
         Screenshot shot;
-        XImage* image = XGetImage(display, parent, 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+        XImage* image = XGetImage(display, parent, 0, 0, windowWidth, windowHeight, AllPlanes, ZPixmap);
         if (!image) return shot;
-        shot.width = kWidth;
-        shot.height = kHeight;
-        shot.pixels.resize(static_cast<size_t>(kWidth) * kHeight);
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                shot.pixels[static_cast<size_t>(y) * kWidth + x] = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+        shot.width = windowWidth;
+        shot.height = windowHeight;
+        shot.pixels.resize(static_cast<size_t>(windowWidth) * windowHeight);
+        for (int y = 0; y < windowHeight; ++y)
+            for (int x = 0; x < windowWidth; ++x)
+                shot.pixels[static_cast<size_t>(y) * windowWidth + x] =
+                    static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
         XDestroyImage(image);
         return shot;
     }
@@ -266,12 +273,12 @@ protected:
         XTestFakeMotionEvent(display, -1, screenX, screenY, 0);
         settle();
     }
-    void press() {
-        XTestFakeButtonEvent(display, 1, True, 0);
+    void press(unsigned button = 1) {
+        XTestFakeButtonEvent(display, button, True, 0);
         settle();
     }
-    void release() {
-        XTestFakeButtonEvent(display, 1, False, 0);
+    void release(unsigned button = 1) {
+        XTestFakeButtonEvent(display, button, False, 0);
         settle();
     }
     void click(int x, int y) {
@@ -304,6 +311,12 @@ protected:
             if (call.index == index) found.push_back(call);
         return found;
     }
+
+    // Set by a fixture before SetUp: the host window's size and the desktop's GDK_SCALE (null for
+    // 1, empty for none, which leaves the scale to the X server's Xft.dpi).
+    int windowWidth = kWidth;
+    int windowHeight = kHeight;
+    const char* desktopScale = nullptr;
 
     Display* display = nullptr;
     Window parent = 0;

@@ -23,41 +23,72 @@ TEST(GuiTool, WithoutAModuleItExplainsItsUse) {
     EXPECT_EQ(runTool(""), 2);
     EXPECT_EQ(runTool("--program"), 2);
     EXPECT_EQ(runTool(std::string(KELTO_MODULE_PATH) + " --program x"), 2);
+    for (const char* scale : {"0", "-2", "abc", "2x", "1e9", ""})
+        EXPECT_EQ(runTool(std::string(KELTO_MODULE_PATH) + " --scale '" + scale + "'"), 2) << scale;
 }
 
 TEST(GuiTool, AFileThatIsNoModuleFails) {
     EXPECT_EQ(runTool("/nonexistent/Kelto.so"), 1);
 }
 
+// The tool's screenshot with `options`; empty when it failed.
+Screenshot toolScreenshot(const std::string& options) {
+    Screenshot shot;
+    char folder[] = "/tmp/kelto-gui-test-XXXXXX";
+    if (!mkdtemp(folder)) return shot;
+    const std::string file = std::string(folder) + "/shot.png";
+    const int status = runTool(std::string(KELTO_MODULE_PATH) + " --program 0 " + options + " --screenshot " + file);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (status == 0 && png_image_begin_read_from_file(&image, file.c_str())) {
+        image.format = PNG_FORMAT_RGBA;
+        std::vector<Rgba> pixels(PNG_IMAGE_SIZE(image) / 4);
+        if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+            shot.width = static_cast<int>(image.width);
+            shot.height = static_cast<int>(image.height);
+            for (const Rgba& p : pixels) shot.pixels.push_back((uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b);
+        }
+    }
+    std::remove(file.c_str());
+    std::remove(folder);
+    return shot;
+}
+
 TEST(GuiTool, ScreenshotShowsTheEditorsBackground) {
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) GTEST_SKIP() << "no X display";
     ScreenLock lock(name);
-    char folder[] = "/tmp/kelto-gui-test-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string file = std::string(folder) + "/shot.png";
-    ASSERT_EQ(runTool(std::string(KELTO_MODULE_PATH) + " --program 0 --screenshot " + file), 0);
-
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<Rgba> pixels(PNG_IMAGE_SIZE(image) / 4);
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
-    ASSERT_EQ(image.width, 552u);
-    ASSERT_EQ(image.height, 372u);
-    std::remove(file.c_str());
-    std::remove(folder);
-
+    const Screenshot shot = toolScreenshot("");
+    ASSERT_EQ(shot.width, 552);
+    ASSERT_EQ(shot.height, 372);
     // The top edge carries no control: it is the background picture itself.
-    Screenshot shot;
-    shot.width = 552;
-    shot.height = 372;
-    for (const Rgba& p : pixels) shot.pixels.push_back((uint32_t(p.r) << 16) | (uint32_t(p.g) << 8) | p.b);
     const Picture background = decodePicture(128);
     std::string first;
     EXPECT_EQ(countDifferences(shot, 0, 0, 552, 12, {{&background, 0, 0, 0, 0, 552, 372}}, &first), 0) << first;
+}
+
+// --scale gives the editor the desktop's scale: the panel at that size, from that set's pictures.
+TEST(GuiTool, ScaleOptionGivesTheDenserPanel) {
+    const char* name = std::getenv("DISPLAY");
+    if (!name || !*name) GTEST_SKIP() << "no X display";
+    ScreenLock lock(name);
+    struct ScaleCase {
+        const char* option;
+        double scale;
+        int width, height;
+    };
+    for (const ScaleCase& c : {ScaleCase{"--scale 2", 2.0, 1104, 744}, ScaleCase{"--scale 1.5", 1.5, 828, 558}}) {
+        const Screenshot shot = toolScreenshot(c.option);
+        ASSERT_EQ(shot.width, c.width) << c.option;
+        ASSERT_EQ(shot.height, c.height) << c.option;
+        const Picture background = decodePicture(128, c.scale);
+        ASSERT_EQ(background.width, c.width);
+        std::string first;
+        const int strip = static_cast<int>(12 * c.scale);
+        EXPECT_EQ(countDifferences(shot, 0, 0, c.width, strip, {{&background, 0, 0, 0, 0, c.width, c.height}}, &first), 0)
+            << c.option << ": " << first;
+    }
 }
 
 }  // namespace

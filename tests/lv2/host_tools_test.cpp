@@ -51,6 +51,15 @@ TEST(HostTools, Lv2infoListsPortsAndPresets) {
     EXPECT_NE(info.find("= \"SINE / RECT-1 / OCTAVE 1\""), std::string::npos) << "scale point labels";
 }
 
+// The DSP binary exports its descriptor function and nothing else.
+TEST(HostTools, TheBinaryExportsOnlyItsDescriptor) {
+    int status = 0;
+    const std::string symbols =
+        capture("nm -D --defined-only " KELTO_LV2_PATH "/Kelto.lv2/Kelto_dsp.so | awk '{print $3}'", status);
+    ASSERT_EQ(status, 0) << symbols;
+    EXPECT_EQ(symbols, "lv2_descriptor\n");
+}
+
 // lv2apply runs the plug-in one frame per run, with the given controls; our VST2 host, with the
 // same values and one-frame blocks, gives the same file.
 TEST(HostTools, Lv2applyRendersAFileAsTheVst2ModuleDoes) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "plugin/UserData.h"
+#include "platform/userdata/UserData.h"
 #include "tests/midi/ConfigFolder.h"
 #include "tests/midi/InProcess.h"
 

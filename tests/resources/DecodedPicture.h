@@ -31,9 +31,10 @@ inline uint32_t readBigEndian(const unsigned char* p) {
     return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
-inline DecodedPicture decodePicture(int id) {
+// The picture drawn for `scale` (the set nearest to it), or for scale 1.
+inline DecodedPicture decodePicture(int id, double scale = 1.0) {
     DecodedPicture picture;
-    const BitmapResource resource = findBitmapResource(id);
+    const BitmapResource resource = findBitmapResource(id, scale);
     if (!resource.data || resource.size < 33) return picture;
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (std::memcmp(resource.data, signature, 8) != 0) return picture;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "editor/EditorLayout.h"
+#include "editor/EditorSettings.h"
+#include "platform/userdata/UserData.h"
 #include "tools/host/PluginHost.h"
 
 namespace {
@@ -404,6 +406,62 @@ TEST_F(EditorWindow, DraggingAKnobWithTheMouseAutomatesItsParameter) {
     sendMouse(MOUSEEVENTF_LEFTDOWN, centre.x, centre.y, true);
     sendMouse(MOUSEEVENTF_LEFTUP, centre.x, centre.y);
     EXPECT_EQ(fx->getParameter(0), knob->defaultValue);
+}
+
+// Without the system's DPI calls (wine) the editor stays at 100 %; the background's menu still
+// switches it, through the right button's messages, resizes the window, asks the host for the new
+// size and keeps the choice in the settings file beside the controller file.
+TEST_F(EditorWindow, BackgroundMenuSwitchesTheScale) {
+    const std::string settings = userdata::fileNamed(userdata::folder(), editor_settings::kFileName);
+    ASSERT_FALSE(settings.empty());
+    DeleteFileA(settings.c_str());
+    HWND host = openEditor();
+    ASSERT_TRUE(editorOpen);
+    auto clientSize = [host] {
+        const std::vector<HWND> children = childWindows(host);
+        RECT client{};
+        if (children.size() == 1) GetClientRect(children.front(), &client);
+        return std::pair<int, int>{client.right, client.bottom};
+    };
+    ASSERT_EQ(clientSize(), (std::pair<int, int>{kWidth, kHeight}));
+    // Right-click on the background at (270, 250), then the menu's item (18 pixels a line, below a
+    // 1-pixel border) for 200 %, then from the larger window the one for 100 %.
+    auto choose = [&](int scale, int item) {
+        HWND editor = childWindows(host).front();
+        POINT at{270 * scale, 250 * scale};
+        ClientToScreen(editor, &at);
+        sendMouse(MOUSEEVENTF_MOVE, at.x, at.y);
+        sendMouse(MOUSEEVENTF_RIGHTDOWN, at.x, at.y);
+        sendMouse(MOUSEEVENTF_RIGHTUP, at.x, at.y);
+        POINT pick{(270 + 36) * scale, (250 + 1 + 18 * item + 9) * scale};
+        ClientToScreen(editor, &pick);
+        sendMouse(MOUSEEVENTF_MOVE, pick.x, pick.y);
+        sendMouse(MOUSEEVENTF_LEFTDOWN, pick.x, pick.y);
+        sendMouse(MOUSEEVENTF_LEFTUP, pick.x, pick.y);
+        pump(4);
+    };
+    fx->clearCalls();
+    choose(1, 2);
+    EXPECT_EQ(clientSize(), (std::pair<int, int>{kWidth * 2, kHeight * 2}));
+    auto requests = fx->calls(audioMasterSizeWindow);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].index, kWidth * 2);
+    EXPECT_EQ(requests[0].value, kHeight * 2);
+    EXPECT_EQ(editor_settings::readScale(), 2.0);
+    ERect* rect = nullptr;
+    fx->dispatch(effEditGetRect, 0, 0, &rect);
+    EXPECT_EQ(rect->right - rect->left, kWidth * 2);
+
+    // The host does as asked, so the larger panel is all on the screen.
+    SetWindowPos(host, nullptr, 0, 0, kWidth * 2, kHeight * 2, SWP_NOMOVE | SWP_NOZORDER);
+    pump(4);
+    fx->clearCalls();
+    choose(2, 0);
+    EXPECT_EQ(clientSize(), (std::pair<int, int>{kWidth, kHeight}));
+    EXPECT_EQ(fx->calls(audioMasterSizeWindow).size(), 1u);
+    EXPECT_EQ(editor_settings::readScale(), 1.0);
+    // The other tests see the desktop's scale again.
+    DeleteFileA(settings.c_str());
 }
 
 TEST_F(EditorWindow, HostValueChangesShowAtTheNextIdle) {

@@ -56,9 +56,12 @@ constexpr int32_t kProductLogoLeft = 408;
 
 constexpr double kCaptionSize = 8.0;
 
-void brushedMetal(cairo_t* cr, int width, int height) {
+// The grain is made pixel by pixel at the surface's own resolution, so a denser set has finer grain.
+void brushedMetal(cairo_t* cr) {
     cairo_surface_t* surface = cairo_get_target(cr);
     cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
     TextureNoise noise(0x4b656c74u);
@@ -166,7 +169,7 @@ void drawCaption(cairo_t* cr, const Caption& c, const CRect& r) {
 }  // namespace
 
 bool drawBackground(cairo_t* cr, int width, int height) {
-    brushedMetal(cr, width, height);
+    brushedMetal(cr);
 
     // Bevelled edge of the whole panel.
     cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);

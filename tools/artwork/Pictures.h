@@ -10,7 +10,9 @@ struct PictureSpec {
     int width;
     int height;
     PngColour colour;
-    bool (*draw)(cairo_t* cr, int width, int height);  // false when it cannot draw the picture
+    // Draws in the picture's own units (width x height), whatever the surface's scale; false when
+    // it cannot draw the picture.
+    bool (*draw)(cairo_t* cr, int width, int height);
 };
 
 inline constexpr int kKnobFrames = 55;
@@ -46,6 +48,13 @@ inline constexpr PictureSpec kPictures[] = {
     {139, 24, 48, PngColour::rgb, drawRedToggle},
     {140, 48, 24, PngColour::rgba, drawRangeSelector},
 };
+
+// The resolutions every picture is drawn at, and the file-name suffix of each set.
+struct PictureSet {
+    double scale;
+    const char* suffix;
+};
+inline constexpr PictureSet kPictureSets[] = {{1.0, ""}, {1.5, "@1.5x"}, {2.0, "@2x"}};
 
 // The maker's emblem, shared by the background and the about picture: a ring with a shifted wave.
 void drawMakerEmblem(cairo_t* cr, double cx, double cy, double radius);

@@ -224,6 +224,8 @@ VstIntPtr HostedEffect::answer(VstInt32 opcode, VstInt32 index, VstIntPtr value,
         return static_cast<VstIntPtr>(transport_.sampleRate);
     case audioMasterCanDo:
         return 0;
+    case audioMasterSizeWindow:
+        return 1;  // recorded above; the caller resizes its own window
     default:
         return 0;
     }

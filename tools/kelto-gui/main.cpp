@@ -18,9 +18,11 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: kelto-gui MODULE.so [--program N] [--screenshot FILE.png]\n"
+                 "usage: kelto-gui MODULE.so [--program N] [--scale S] [--screenshot FILE.png]\n"
                  "  Opens the module's editor in a window and runs until the window is closed.\n"
                  "  --program: selects program N (0-based) before the editor opens.\n"
+                 "  --scale: the desktop's scale for the editor (GDK_SCALE), e.g. 1, 1.5 or 2; a scale\n"
+                 "           the user chose in the editor's menu still comes first.\n"
                  "  --screenshot: draws the editor once, writes the window to FILE.png and exits.\n");
 }
 
@@ -43,6 +45,17 @@ bool writeScreenshot(Display* display, Window window, int width, int height, con
     return written;
 }
 
+// The window manager keeps the window at the editor's size.
+void fixSize(Display* display, Window window, int width, int height) {
+    XSizeHints* hints = XAllocSizeHints();
+    if (!hints) return;
+    hints->flags = PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = width;
+    hints->min_height = hints->max_height = height;
+    XSetWMNormalHints(display, window, hints);
+    XFree(hints);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +66,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
             screenshot = argv[++i];
+        else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const char* text = argv[++i];
+            const double scale = std::strtod(text, &end);
+            if (!end || *end || !(scale > 0.0 && scale <= 16.0)) {
+                usage();
+                return 2;
+            }
+            // As a desktop would tell it: the editor reads GDK_SCALE when it decides its size.
+            setenv("GDK_SCALE", text, 1);
+        }
         else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc) {
             char* end = nullptr;
             program = std::strtol(argv[++i], &end, 10);
@@ -92,8 +116,8 @@ int main(int argc, char** argv) {
     }
     ERect* rect = nullptr;
     effect->dispatch(effEditGetRect, 0, 0, &rect);
-    const int width = rect ? rect->right - rect->left : 0;
-    const int height = rect ? rect->bottom - rect->top : 0;
+    int width = rect ? rect->right - rect->left : 0;
+    int height = rect ? rect->bottom - rect->top : 0;
     if (width <= 0 || height <= 0) {
         std::fprintf(stderr, "kelto-gui: the editor reports no size\n");
         return 1;
@@ -113,12 +137,7 @@ int main(int argc, char** argv) {
                                         static_cast<unsigned>(height), 0, BlackPixel(display, screen),
                                         BlackPixel(display, screen));
     XStoreName(display, window, effect->effectName().c_str());
-    XSizeHints* hints = XAllocSizeHints();
-    hints->flags = PMinSize | PMaxSize;
-    hints->min_width = hints->max_width = width;
-    hints->min_height = hints->max_height = height;
-    XSetWMNormalHints(display, window, hints);
-    XFree(hints);
+    fixSize(display, window, width, height);
     Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, window, &deleteWindow, 1);
     XSelectInput(display, window, StructureNotifyMask);
@@ -142,6 +161,15 @@ int main(int argc, char** argv) {
             if (event.type == DestroyNotify && event.xdestroywindow.window == window) running = false;
         }
         effect->dispatch(effEditIdle);
+        // The editor asks for another size when its scale changes (its background menu).
+        for (const host::HostCall& request : effect->calls(audioMasterSizeWindow)) {
+            if (request.index <= 0 || request.index > 16384 || request.value <= 0 || request.value > 16384) continue;
+            width = request.index;
+            height = static_cast<int>(request.value);
+            fixSize(display, window, width, height);
+            XResizeWindow(display, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        }
+        effect->clearCalls();
         if (screenshot && round == 5) {
             XSync(display, False);
             if (!writeScreenshot(display, window, width, height, screenshot)) {

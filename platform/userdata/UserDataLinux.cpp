@@ -1,5 +1,5 @@
 // The per-user data file on Linux: its folder from the environment, a non-blocking read, an atomic replace.
-#include "plugin/UserData.h"
+#include "platform/userdata/UserData.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,6 +60,8 @@ std::string folderFor(const char* xdgConfigHome, const char* home) {
 std::string folder() { return folderFor(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")); }
 
 std::string fileIn(const std::string& folder) { return folder + "/Kelto.dat"; }
+
+std::string fileNamed(const std::string& folder, const char* name) { return folder + "/" + name; }
 
 bool makeFolders(const std::string& folder) {
     if (folder.empty()) return false;

@@ -1,5 +1,5 @@
 // The per-user data file on Windows: the application-data folder from the shell, a plain read, an atomic replace.
-#include "plugin/UserData.h"
+#include "platform/userdata/UserData.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -53,6 +53,12 @@ std::string folder() {
 }
 
 std::string fileIn(const std::string& folder) { return folder + kFileName; }
+
+std::string fileNamed(const std::string& folder, const char* name) {
+    std::string path = folder + "\\" + name;
+    if (path.size() >= kPathLimit) return {};
+    return path;
+}
 
 bool makeFolders(const std::string& folder) {
     if (folder.empty()) return false;

@@ -1,4 +1,4 @@
-// The per-user data file that keeps the MIDI controller map between runs: where it lives, reading, safe replacing.
+// The per-user files (the MIDI controller map, the editor's settings): where they live, reading, safe replacing.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,9 @@ std::string folderFor(const char* xdgConfigHome, const char* home);
 std::string folder();
 // The file inside a folder given by folder().
 std::string fileIn(const std::string& folder);
+// Another file of ours, by its bare name, inside a folder given by folder(); empty on Windows when
+// the path would not fit in 260 characters.
+std::string fileNamed(const std::string& folder, const char* name);
 
 // Creates the folder with every missing parent (on Linux mode 0700 for the ones made here). True
 // when it exists as a folder afterwards.
