@@ -133,14 +133,16 @@ void KeltoLv2::readControlInput(uint32_t frames) {
     atoms::SequenceReader reader(controlIn, sizeof(LV2_Atom) + size_t{controlIn->atom.size}, urids.atomSequence,
                                  urids.atomBeatTime);
     // An event stamped outside the block is not the host's to send: it is left alone. A run of no
-    // frames still takes the events at its frame 0.
+    // frames still takes the events at its frame 0. The UI's messages carry no time of their own,
+    // and some hosts (jalv) stamp them at the block's length: those are taken there too.
     const int64_t lastFrame = frames ? static_cast<int64_t>(frames) - 1 : 0;
     atoms::Event event;
     while (reader.next(event)) {
-        if (event.frames < 0 || event.frames > lastFrame) continue;
+        if (event.frames < 0 || event.frames > static_cast<int64_t>(frames)) continue;
         const LV2_Atom* atom = event.body;
+        const bool pastLast = event.frames > lastFrame;
         if (atom->type == urids.midiEvent) {
-            if (atom->size < 3) continue;
+            if (pastLast || atom->size < 3) continue;
             const auto* bytes = reinterpret_cast<const uint8_t*>(atom + 1);
             int32_t parameter = -1;
             float value = 0.0f;
@@ -148,7 +150,8 @@ void KeltoLv2::readControlInput(uint32_t frames) {
                 core.storeParameter(parameter, value, nullptr);
                 pendingValues |= 1u << parameter;
             }
-        } else {
+        } else if (!pastLast ||
+                   atoms::ObjectReader(atom, urids.atomObject, urids.atomBlank).objectType() != urids.timePosition) {
             readObject(atom, event.frames, frames);
         }
     }

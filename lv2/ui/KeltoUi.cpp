@@ -88,12 +88,16 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     if (!ui) return nullptr;
     ui->editor.reset(new (std::nothrow) KeltoEditor(ui->link, nullptr));
     if (!ui->editor) return nullptr;
+    // The size is asked for before the window opens, as VST2 hosts ask, so the editor decides its
+    // scale then; should it settle on another one on the parent window, it asks for that size
+    // itself while opening. Otherwise the window's size is announced here.
+    ERect* rect = nullptr;
+    ui->editor->getRect(&rect);
     if (!ui->editor->open(found.parent) || !ui->editor->getFrame()) return nullptr;
     ui->link.attach(ui->editor.get());
     *widget = reinterpret_cast<LV2UI_Widget>(ui->editor->getFrame()->getWindow());
-
-    ERect* rect = nullptr;
-    if (ui->editor->getRect(&rect) && rect) ui->link.requestWindowSize(rect->right - rect->left, rect->bottom - rect->top);
+    if (ui->link.windowSizeRequests() == 0 && ui->editor->getRect(&rect) && rect)
+        ui->link.requestWindowSize(rect->right - rect->left, rect->bottom - rect->top);
     // The ports may not show what the plug-in holds (MIDI control, learn): it answers with its own.
     ui->link.requestState();
     return ui.release();

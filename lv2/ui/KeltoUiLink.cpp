@@ -136,6 +136,7 @@ void KeltoUiLink::requestState() {
 }
 
 bool KeltoUiLink::requestWindowSize(int32_t width, int32_t height) {
+    ++sizeRequests;
     return host.resize && width > 0 && height > 0 && host.resize->ui_resize(host.resize->handle, width, height) == 0;
 }
 

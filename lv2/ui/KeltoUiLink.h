@@ -68,6 +68,8 @@ public:
     void portValue(uint32_t port, float value);
     void notifyAtom(const void* atom, uint32_t size);
     LV2_URID eventTransferUrid() const { return urids.eventTransfer; }
+    // How often the editor asked for a window size.
+    int windowSizeRequests() const { return sizeRequests; }
     // Asks the plug-in for every value and its learn state (the UI cannot read the instance).
     void requestState();
 
@@ -83,6 +85,7 @@ private:
     KeltoUiUrids urids;
     ParamState mirror;
     KeltoEditor* editor = nullptr;
+    int sizeRequests = 0;
     LV2_Atom_Forge forge;
     // The largest message, LearnAim, takes 64 bytes.
     alignas(8) uint8_t message[128];
