@@ -71,13 +71,15 @@ protected:
         return count;
     }
 
-    // Region by region: every control's rectangle, then the whole window (the background between).
-    static void expectSameWindow(const Screenshot& expected, const Screenshot& got, const std::string& what) {
+    // Region by region: every control's rectangle (in pixels at the editor's scale), then the whole
+    // window (the background between).
+    static void expectSameWindow(const Screenshot& expected, const Screenshot& got, const std::string& what,
+                                 double scale = 1.0) {
         ASSERT_EQ(expected.width, got.width);
         ASSERT_EQ(expected.height, got.height);
         for (int32_t r = 0; r < kNumControlRows; ++r) {
             const ControlRow& row = kControlRows[r];
-            EXPECT_EQ(differing(expected, got, row.rect), 0)
+            EXPECT_EQ(differing(expected, got, toPixels(row.rect, scale)), 0)
                 << what << ": control row " << r << " (tag " << row.tag << ") at " << row.rect.left << ", "
                 << row.rect.top;
         }
