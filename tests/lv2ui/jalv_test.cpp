@@ -232,21 +232,41 @@ protected:
         Lv2UiTest::idle(rounds);
     }
 
-    // A mapped window of the editor's size without children under `window`: the editor's own.
-    Window findEditor(Window window) {
+    // A mapped window of the editor's size (at `scale`) without children under `window`: the
+    // editor's own.
+    Window findEditor(Window window, int scale = 1) {
         Window root, up;
         Window* children = nullptr;
         unsigned int count = 0;
         if (!XQueryTree(display, window, &root, &up, &children, &count)) return 0;
         Window found = 0;
-        for (unsigned int i = 0; i < count && !found; ++i) found = findEditor(children[i]);
+        for (unsigned int i = 0; i < count && !found; ++i) found = findEditor(children[i], scale);
         if (children) XFree(children);
         if (found || window == ownParent) return found;
         XWindowAttributes a;
         if (count == 0 && XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable &&
-            a.width == editor_test::kWidth && a.height == editor_test::kHeight)
+            a.width == kEditorWidth * scale && a.height == kEditorHeight * scale)
             return window;
         return 0;
+    }
+
+    // Plays the tone through the plug-in's left channel into the test's recording.
+    void connectTone() {
+        ASSERT_TRUE(tones->connect(tones->toneName(), std::string(kJalvName) + ":in_l")) << logs();
+        ASSERT_TRUE(tones->connect(tones->toneName(), std::string(kJalvName) + ":in_r")) << logs();
+        ASSERT_TRUE(tones->connect(std::string(kJalvName) + ":out_l", tones->heardName())) << logs();
+    }
+
+    // The strongest frequency of the plug-in's latest output, once `settle` has passed.
+    double heardFrequency(std::chrono::milliseconds settle) {
+        constexpr size_t kFrames = 8192;
+        std::this_thread::sleep_for(settle);
+        const size_t start = tones->framesHeard();
+        for (int i = 0; i < 300 && tones->framesHeard() < start + kFrames; ++i) std::this_thread::sleep_for(10ms);
+        const std::vector<float> heard = tones->lastFrames(kFrames);
+        EXPECT_EQ(heard.size(), kFrames) << "the dummy driver does not run\n" << logs();
+        EXPECT_GT(rms(heard), 0.05) << logs();
+        return heard.size() == kFrames ? strongestFrequency(heard, 200.0, 4000.0) : 0.0;
     }
 
     // jackd, the test's JACK client and jalv.gtk3 (its stdout line by line, with `-d` its messages
@@ -262,7 +282,7 @@ protected:
         args.push_back(KELTO_URI);
         ASSERT_TRUE(jalv.start(args,
                                {"LV2_PATH=" KELTO_LV2_PATH, "JACK_DEFAULT_SERVER=" + server, "JACK_NO_START_SERVER=1",
-                                "NO_AT_BRIDGE=1"},
+                                "NO_AT_BRIDGE=1", "XDG_CONFIG_HOME=" + folder},
                                folder + "/jalv.log"))
             << "cannot start jalv.gtk3";
         const std::string lastPort = std::string(kJalvName) + ":out_r";
@@ -320,31 +340,20 @@ TEST_F(Jalv, ShowsTheEditorAndTheFreqDragShiftsTheAudio) {
 
     startJalv();
     if (HasFatalFailure()) return;
-    const std::string jalvIn = std::string(kJalvName) + ":in_l", jalvOut = std::string(kJalvName) + ":out_l";
-    ASSERT_TRUE(tones->connect(tones->toneName(), jalvIn)) << logs();
-    ASSERT_TRUE(tones->connect(tones->toneName(), std::string(kJalvName) + ":in_r")) << logs();
-    ASSERT_TRUE(tones->connect(jalvOut, tones->heardName())) << logs();
+    connectTone();
+    if (HasFatalFailure()) return;
 
     // The embedded editor, region by region, as the VST2 editor shows the same values.
     std::this_thread::sleep_for(500ms);
     expectSameWindow(vst, screenshot(), "jalv's editor");
 
     // Before the drag FREQ is 0.5, no shift: the tone comes out as it went in.
-    const size_t frames = 8192;
-    const size_t start = tones->framesHeard();
-    for (int i = 0; i < 300 && tones->framesHeard() < start + frames; ++i) std::this_thread::sleep_for(10ms);
-    const std::vector<float> before = tones->lastFrames(frames);
-    ASSERT_EQ(before.size(), frames) << "the dummy driver does not run\n" << logs();
-    ASSERT_GT(rms(before), 0.05) << logs();
-    EXPECT_NEAR(strongestFrequency(before, 200.0, 4000.0), kToneHz, 4.0);
-
+    EXPECT_NEAR(heardFrequency(0ms), kToneHz, 4.0);
     // 60 pixels up in linear mode: FREQ 0.8, a shift of (2 x 0.8 - 1)^3 x 5000 = 1080 Hz.
     drag(276, 84, 0, -60);
     movePointer(editor_test::kWidth + 50, editor_test::kHeight + 50);
-    std::this_thread::sleep_for(500ms);  // the plug-in ramps to the new shift within 100 ms
-    const std::vector<float> after = tones->lastFrames(frames);
-    ASSERT_EQ(after.size(), frames);
-    EXPECT_NEAR(strongestFrequency(after, 200.0, 4000.0), kToneHz + 1080.0, 4.0) << logs();
+    // The plug-in ramps to the new shift within 100 ms.
+    EXPECT_NEAR(heardFrequency(400ms), kToneHz + 1080.0, 4.0) << logs();
 
     // The knob shows the value the plug-in took, as the VST2 editor shows FREQ 0.8.
     const Screenshot dragged = screenshot();
@@ -358,6 +367,46 @@ TEST_F(Jalv, ShowsTheEditorAndTheFreqDragShiftsTheAudio) {
             EXPECT_EQ(differing(vstDragged, dragged, kControlRows[r].rect), 0) << "FREQ row " << r;
         }
     }
+    EXPECT_TRUE(jalv.running()) << logs();
+}
+
+// The editor's own menu picks 200 %: the window is made anew at twice the size, jalv's window follows
+// the size the UI asks for, and a drag by the same logical travel still reaches the plug-in.
+TEST_F(Jalv, MenuScaleResizesJalvsWindowAndTheEditorGoesOn) {
+    XUnmapWindow(display, ownParent);
+    XSync(display, False);
+    startJalv();
+    if (HasFatalFailure()) return;
+    connectTone();
+    if (HasFatalFailure()) return;
+    std::this_thread::sleep_for(300ms);
+
+    // A right-click on the background opens the menu; its third item is 200 %.
+    movePointer(270, 250);
+    press(3);
+    release(3);
+    click(270 + 36, 250 + 1 + 18 * 2 + 9);
+    Window doubled = 0;
+    for (int i = 0; i < 250 && !doubled; ++i) {
+        std::this_thread::sleep_for(20ms);
+        doubled = findEditor(DefaultRootWindow(display), 2);
+    }
+    ASSERT_NE(doubled, 0u) << "no editor window of 1104 x 744 in jalv\n" << logs();
+    Window root, up;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    ASSERT_TRUE(XQueryTree(display, doubled, &root, &up, &children, &count));
+    if (children) XFree(children);
+    XWindowAttributes host;
+    ASSERT_TRUE(XGetWindowAttributes(display, up, &host));
+    EXPECT_GE(host.width, 2 * kEditorWidth) << "jalv's window did not follow";
+    EXPECT_GE(host.height, 2 * kEditorHeight) << "jalv's window did not follow";
+
+    parent = doubled;
+    EXPECT_NEAR(heardFrequency(0ms), kToneHz, 4.0);
+    drag(2 * 276, 2 * 84, 0, -2 * 60);
+    movePointer(2 * kEditorWidth + 50, 2 * kEditorHeight + 50);
+    EXPECT_NEAR(heardFrequency(400ms), kToneHz + 1080.0, 4.0) << logs();
     EXPECT_TRUE(jalv.running()) << logs();
 }
 
