@@ -132,17 +132,14 @@ void KeltoLv2::readControlInput(uint32_t frames) {
     // The input's own size is the host's word: the plug-in cannot know the buffer's length.
     atoms::SequenceReader reader(controlIn, sizeof(LV2_Atom) + size_t{controlIn->atom.size}, urids.atomSequence,
                                  urids.atomBeatTime);
-    // An event stamped outside the block is not the host's to send: it is left alone. A run of no
-    // frames still takes the events at its frame 0. The UI's messages carry no time of their own,
-    // and some hosts (jalv) stamp them at the block's length: those are taken there too.
-    const int64_t lastFrame = frames ? static_cast<int64_t>(frames) - 1 : 0;
+    // An event stamped outside the block is not the host's to send: it is left alone. One at the
+    // block's end counts: jalv stamps its UI's messages there.
     atoms::Event event;
     while (reader.next(event)) {
         if (event.frames < 0 || event.frames > static_cast<int64_t>(frames)) continue;
         const LV2_Atom* atom = event.body;
-        const bool pastLast = event.frames > lastFrame;
         if (atom->type == urids.midiEvent) {
-            if (pastLast || atom->size < 3) continue;
+            if (atom->size < 3) continue;
             const auto* bytes = reinterpret_cast<const uint8_t*>(atom + 1);
             int32_t parameter = -1;
             float value = 0.0f;
@@ -150,8 +147,7 @@ void KeltoLv2::readControlInput(uint32_t frames) {
                 core.storeParameter(parameter, value, nullptr);
                 pendingValues |= 1u << parameter;
             }
-        } else if (!pastLast ||
-                   atoms::ObjectReader(atom, urids.atomObject, urids.atomBlank).objectType() != urids.timePosition) {
+        } else {
             readObject(atom, event.frames, frames);
         }
     }

@@ -198,9 +198,9 @@ public:
         lv2_atom_forge_float(&forge_, value);
         lv2_atom_forge_pop(&forge_, &object);
     }
-    void stateRequest() {
+    void stateRequest(int64_t frame = 0) {
         LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_frame_time(&forge_, 0);
+        lv2_atom_forge_frame_time(&forge_, frame);
         lv2_atom_forge_object(&forge_, &object, 0, urid(KELTO__StateRequest));
         lv2_atom_forge_pop(&forge_, &object);
     }

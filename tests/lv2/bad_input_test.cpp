@@ -217,7 +217,6 @@ TEST_F(BadInput, DamagedUnknownAndLateAtomsChangeNothing) {
     const uint32_t half = std::bit_cast<uint32_t>(0.5f);
     const std::vector<std::function<void(RawSequence&)>> damages = {
         // a bound controller stamped past the block, or before it
-        [&](RawSequence& s) { s.event(script.blockSize, midi, s.midi(0xB0, 1, 127)); },
         [&](RawSequence& s) { s.event(script.blockSize + 1, midi, s.midi(0xB0, 1, 127)); },
         [&](RawSequence& s) { s.event(-1, midi, s.midi(0xB0, 1, 127)); },
         // a MIDI event too short to be a control change

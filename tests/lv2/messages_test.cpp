@@ -97,6 +97,19 @@ TEST_F(Messages, AStateRequestIsAnsweredWithEveryValueAndTheLearnState) {
     EXPECT_EQ(all.size(), values.size() + 1) << "nothing else";
 }
 
+// jalv stamps its UI's messages with the block's length: they are taken like any other.
+TEST_F(Messages, MessagesStampedAtTheBlocksEndAreTaken) {
+    Instance fx;
+    ASSERT_TRUE(fx.ok());
+    fx.activate();
+    fx.stateRequest(64);
+    run(fx, 64);
+    EXPECT_EQ(ofType(fx.notifications(), KELTO__ParameterValue).size(), static_cast<size_t>(kNumParams));
+    fx.stateRequest(65);
+    run(fx, 64);
+    EXPECT_TRUE(fx.notifications().empty()) << "past the block";
+}
+
 // A notify port too small for the answer gets what fits; the rest follows in later runs, each once.
 TEST_F(Messages, NotificationsThatDoNotFitWaitForTheNextRun) {
     Instance fx;
