@@ -315,6 +315,11 @@ void KeltoEditor::valueChanged(CControl* control) {
     }
 }
 
+void KeltoEditor::showLearnState(bool on) {
+    learnActive = on ? 1 : 0;
+    if (CControl* button = specialControl[kTagMidiLearn - kFirstSpecialTag]) button->setValue(on ? 1.0f : 0.0f);
+}
+
 void KeltoEditor::beginEdit(VstInt32 index) {
     if (static_cast<uint32_t>(index) < static_cast<uint32_t>(kNumParams)) link.beginGesture(index);
 }

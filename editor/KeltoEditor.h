@@ -45,6 +45,9 @@ public:
 
     // Random settings for every parameter but the two SYNC switches, each reported as automation.
     void randomise();
+    // User-interface thread: the effect reports its learn state (an LV2 plug-in answers a new UI
+    // with it); the editor and its MIDI LEARN button follow without telling the effect again.
+    void showLearnState(bool on);
 
     bool isLearnActive() const { return learnActive != 0; }
     Rand15& randomGenerator() { return random; }

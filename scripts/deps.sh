@@ -9,6 +9,7 @@ packages=(
   libsndfile1-dev libfftw3-dev
   lv2-dev liblilv-dev lilv-utils sordi
   xvfb xauth x11-utils xdotool
+  jalv jackd2 libjack-jackd2-dev
   clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64
   help2man dpkg-dev man-db

@@ -225,7 +225,8 @@ protected:
         return count;
     }
 
-    void idle(int rounds = 1) {
+    // The editor under test takes its idle calls here; a fixture for another format overrides it.
+    virtual void idle(int rounds = 1) {
         for (int i = 0; i < rounds; ++i) {
             fx->dispatch(effEditIdle);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
