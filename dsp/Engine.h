@@ -5,7 +5,7 @@
 
 #include "dsp/EngineState.h"
 #include "dsp/Transport.h"
-#include "dsp/TrigTables.h"
+#include "trig/TrigTables.h"
 #include "mod/LfoState.h"
 #include "mod/Rand15.h"
 #include "params/ParamState.h"

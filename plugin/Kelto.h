@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dsp/Engine.h"
-#include "dsp/TrigTables.h"
+#include "trig/TrigTables.h"
 #include "mod/LfoState.h"
 #include "mod/Rand15.h"
 #include "params/ParamState.h"
