@@ -1,22 +1,23 @@
-// The per-sample signal path of one sub-block with the independent filter chains side by side in
-// SSE2 registers: left and right notch chains in one pair, paths A and B of each channel in another.
-// Every lane performs the plain loop's operations in the plain loop's order, so the results are the
-// same bit for bit; only chains that do not depend on each other share a register, never frames.
+// The fast forms of the per-sample signal path of one sub-block. Every value is computed by the
+// plain loop's operations in the plain loop's order, so the results are the same bit for bit; what
+// changes is only which independent operations the processor can have in flight at once.
+//  - With feedback, each frame waits for the previous frame's shifter output: one pass over the
+//    frames in scalar locals, so that no lane shuffle lengthens that frame-to-frame chain.
+//  - With a feedback gain of exactly 0 nothing crosses from one frame to the next but each allpass
+//    stage's own recursion: the sub-block runs stage after stage over all its frames (the notch
+//    chain, then the phase splitter), and stage k of frame n overlaps stage k + 1 of frame n - 1.
+// The kernels are written once over SSE2 intrinsics and compiled again for AVX2 and AVX-512 (where
+// the VEX and EVEX forms spare register copies), with the splitter's four chains in one register.
 #pragma once
 
 #include <emmintrin.h>
 
 #include "dsp/EngineKernel.h"
 
-namespace kernel {
+// Kernels are inlined into each instruction set's entry point, so that each is compiled for it.
+#define KELTO_KERNEL inline __attribute__((always_inline))
 
-// One allpass stage on two chains at once: y = (x - y1) * k + x1, per lane.
-inline __m128d allpassPair(__m128d x, __m128d k, __m128d& x1, __m128d& y1) {
-    const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, y1), k), x1);
-    x1 = x;
-    y1 = y;
-    return y;
-}
+namespace kernel {
 
 // One channel's delay write, length fade and read, on the sub-block's locals.
 struct DelayLane {
@@ -25,7 +26,7 @@ struct DelayLane {
     int32_t target;
     double fade;
 
-    double step(double shifted, int32_t w, int32_t ringLength, double fadeStep) {
+    KELTO_KERNEL double step(double shifted, int32_t w, int32_t ringLength, double fadeStep) {
         ring[w] = shifted;
         if (target != length) {
             if (fade < 1.0) {
@@ -44,45 +45,51 @@ struct DelayLane {
     }
 };
 
-// ZeroFeedback: the sub-block's feedback gain is exactly 0. The feedback sum is then
-// (blend * 0 + x) + offset, which equals x + offset for every finite blend (a signed zero added to
-// x leaves x, and the non-zero offset absorbs the sign of a zero x), so the frames no longer wait
-// for each other and the processor can overlap them. blend is finite while the loop has only run
-// with gains in range (EngineState::loopInRange); after a stronger loop, which may have driven its
-// values towards the double range, the frames take the one-pass form until the state is cleared.
-template <bool ZeroFeedback>
-inline void framesSse2(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
-                       float* outR, int32_t n, const int32_t* oscIncrement) {
+// The notch tap fade of one frame (after that frame's fade step), shared by both channels.
+KELTO_KERNEL bool notchFadeStep(int32_t active, int32_t& previous, double& fade, double fadeStep) {
+    if (active == 0 && previous == 0) return false;  // the network is off: the chains do not run
+    if (active != previous) {
+        if (fade < 1.0) {
+            fade += fadeStep;
+        } else {
+            fade = 0.0;
+            previous = active;
+        }
+    }
+    return true;
+}
+
+// The feedback form: one pass over the frames, every value a scalar local. The feedback sum, the
+// notch chain (its two taps picked as they pass, the fade step taken first since it reads no
+// signal), the splitter and the shift of a channel form one chain that no shuffle interrupts.
+KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
+                           float* outR, int32_t n, const int32_t* oscIncrement) {
     const TrigTables& tables = *links.tables;
     const std::atomic<int32_t>& lrLock = links.params->lrLock;
-
-    const __m128d crossfeed = _mm_set1_pd(e.crossfeedSmoothed);
-    const __m128d delayMix = _mm_set1_pd(e.delayMixSmoothed);
-    const __m128d feedback = _mm_set1_pd(e.feedbackSmoothed);
-    const __m128d mix = _mm_set1_pd(e.mixSmoothed);
-    const __m128d offset = _mm_set1_pd(e.denormalOffset);
-    const __m128d half = _mm_set1_pd(0.5);
-    const __m128d rightSine = _mm_set_pd(e.invertSmoothed, 1.0);  // (cos part x 1, sin part x invert)
-    const __m128d notchCoef = _mm_set1_pd(e.hilbertCoef[kNotchCoefIndex]);
-    __m128d hilbertCoef[kHilbertStages];
-    for (int s = 0; s < kHilbertStages; ++s)
-        hilbertCoef[s] = _mm_set_pd(e.hilbertCoef[kHilbertStages + s], e.hilbertCoef[s]);
-
-    __m128d x1L[kHilbertStages], y1L[kHilbertStages], x1R[kHilbertStages], y1R[kHilbertStages];
+    const double crossfeed = e.crossfeedSmoothed;
+    const double delayMix = e.delayMixSmoothed;
+    const double feedback = e.feedbackSmoothed;
+    const double mix = e.mixSmoothed;
+    const double offset = e.denormalOffset;
+    const double invert = e.invertSmoothed;
+    const double notchCoef = e.hilbertCoef[kNotchCoefIndex];
+    double k[2][kHilbertStages];
+    double x1[2][kHilbertStages][2], y1[2][kHilbertStages][2];  // [channel][stage][path A, path B]
     for (int s = 0; s < kHilbertStages; ++s) {
-        x1L[s] = _mm_loadu_pd(e.hilbertState[0][s][0]);
-        y1L[s] = _mm_loadu_pd(e.hilbertState[0][s][1]);
-        x1R[s] = _mm_loadu_pd(e.hilbertState[1][s][0]);
-        y1R[s] = _mm_loadu_pd(e.hilbertState[1][s][1]);
+        k[0][s] = e.hilbertCoef[s];
+        k[1][s] = e.hilbertCoef[kHilbertStages + s];
+        for (int c = 0; c < 2; ++c)
+            for (int p = 0; p < 2; ++p) {
+                x1[c][s][p] = e.hilbertState[c][s][0][p];
+                y1[c][s][p] = e.hilbertState[c][s][1][p];
+            }
     }
-
-    __m128d shifted = _mm_loadu_pd(e.shifted);
-    __m128d delayOut = _mm_loadu_pd(e.delayOut);
-    uint32_t phaseL = e.oscPhase[0];
-    uint32_t phaseR = e.oscPhase[1];
+    double sL = e.shifted[0], sR = e.shifted[1];
+    double dL = e.delayOut[0], dR = e.delayOut[1];
+    uint32_t phaseL = e.oscPhase[0], phaseR = e.oscPhase[1];
     const uint32_t incrementL = static_cast<uint32_t>(oscIncrement[0]);
     const uint32_t incrementR = static_cast<uint32_t>(oscIncrement[1]);
-    int32_t notchActive = e.notchActive;
+    const int32_t notchActive = e.notchActive;
     int32_t notchPrevious = e.notchPrevious;
     double notchFade = e.notchFade;
     const double fadeStep = e.fadeStep;
@@ -93,88 +100,77 @@ inline void framesSse2(EngineState& e, const EngineLinks& links, const float* in
 
     for (int32_t i = 0; i < n; ++i) {
         while (w >= ringLength) w -= ringLength;
-
         phaseL += incrementL;
         phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
 
-        const __m128d x = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
-        __m128d v;
-        if constexpr (ZeroFeedback) {
-            v = _mm_add_pd(x, offset);
-        } else {
-            const __m128d own = delayOut;
-            const __m128d other = _mm_shuffle_pd(delayOut, delayOut, 1);
-            const __m128d crossed = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(other, own), crossfeed), own);
-            const __m128d blend = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(crossed, shifted), delayMix), shifted);
-            v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(blend, feedback), x), offset);
-        }
-        const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(shifted, x), mix), x));
-        outL[i] = _mm_cvtss_f32(out);
-        outR[i] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+        const double xL = finiteOrZero(inL[i]);
+        const double xR = finiteOrZero(inR[i]);
+        const double crossedL = (dR - dL) * crossfeed + dL;
+        const double blendL = (crossedL - sL) * delayMix + sL;
+        double vL = blendL * feedback + xL;
+        vL = vL + offset;
+        outL[i] = static_cast<float>((sL - xL) * mix + xL);
+        const double crossedR = (dL - dR) * crossfeed + dR;
+        const double blendR = (crossedR - sR) * delayMix + sR;
+        const double vR = blendR * feedback + xR + offset;
+        outR[i] = static_cast<float>((sR - xR) * mix + xR);
 
-        __m128d t = v;
-        if (notchActive != 0 || notchPrevious != 0) {
-            __m128d taps[kNotchStages];
-            __m128d s = v;
-            for (int k = 0; k < kNotchStages; ++k) {
-                double* state = &e.notchState[k][0][0];
-                const __m128d x1 = _mm_loadu_pd(state);
-                const __m128d y1 = _mm_loadu_pd(state + 2);
-                const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(s, y1), notchCoef), x1);
-                _mm_storeu_pd(state, s);
-                _mm_storeu_pd(state + 2, y);
-                taps[k] = y;
-                s = y;
+        double tL = vL, tR = vR;
+        if (notchFadeStep(notchActive, notchPrevious, notchFade, fadeStep)) {
+            double chainL = vL, chainR = vR;
+            double fromL = 0.0, fromR = 0.0, toL = 0.0, toR = 0.0;
+            for (int s = 0; s < kNotchStages; ++s) {
+                double* state = &e.notchState[s][0][0];  // x1 L, x1 R, y1 L, y1 R
+                const double yL = (chainL - state[2]) * notchCoef + state[0];
+                const double yR = (chainR - state[3]) * notchCoef + state[1];
+                state[0] = chainL;
+                state[1] = chainR;
+                state[2] = yL;
+                state[3] = yR;
+                chainL = yL;
+                chainR = yR;
+                if (s == notchPrevious) fromL = yL, fromR = yR;
+                if (s == notchActive) toL = yL, toR = yR;
             }
-            if (notchActive != notchPrevious) {
-                if (notchFade < 1.0) {
-                    notchFade += fadeStep;
-                } else {
-                    notchFade = 0.0;
-                    notchPrevious = notchActive;
-                }
-            }
-            const __m128d from = taps[notchPrevious];
-            t = _mm_add_pd(from, _mm_mul_pd(_mm_sub_pd(taps[notchActive], from), _mm_set1_pd(notchFade)));
+            tL = fromL + (toL - fromL) * notchFade;
+            tR = fromR + (toR - fromR) * notchFade;
         }
-        const __m128d u = _mm_mul_pd(_mm_add_pd(t, v), half);
+        const double uL = (tL + vL) * 0.5;
+        const double uR = (tR + vR) * 0.5;
 
-        __m128d hL = _mm_unpacklo_pd(u, u);
-        __m128d hR = _mm_unpackhi_pd(u, u);
+        double aL = uL, bL = uL, aR = uR, bR = uR;
 #pragma GCC unroll 6
         for (int s = 0; s < kHilbertStages; ++s) {
-            hL = allpassPair(hL, hilbertCoef[s], x1L[s], y1L[s]);
-            hR = allpassPair(hR, hilbertCoef[s], x1R[s], y1R[s]);
+            const double yaL = (aL - y1[0][s][0]) * k[0][s] + x1[0][s][0];
+            const double ybL = (bL - y1[0][s][1]) * k[1][s] + x1[0][s][1];
+            const double yaR = (aR - y1[1][s][0]) * k[0][s] + x1[1][s][0];
+            const double ybR = (bR - y1[1][s][1]) * k[1][s] + x1[1][s][1];
+            x1[0][s][0] = aL, x1[0][s][1] = bL, x1[1][s][0] = aR, x1[1][s][1] = bR;
+            y1[0][s][0] = aL = yaL, y1[0][s][1] = bL = ybL, y1[1][s][0] = aR = yaR, y1[1][s][1] = bR = ybR;
         }
-
         double cosL, sinL, cosR, sinR;
         lookupCosSin(tables, phaseL, cosL, sinL);
         lookupCosSin(tables, phaseR, cosR, sinR);
-        const __m128d productL = _mm_mul_pd(hL, _mm_set_pd(sinL, cosL));                       // cos a, sin b
-        const __m128d productR = _mm_mul_pd(_mm_mul_pd(hR, _mm_set_pd(sinR, cosR)), rightSine);  // cos a, (sin b) inv
-        const double sL = _mm_cvtsd_f64(_mm_add_sd(productL, _mm_unpackhi_pd(productL, productL)));
-        const double sR = _mm_cvtsd_f64(_mm_add_sd(productR, _mm_unpackhi_pd(productR, productR)));
-        shifted = _mm_set_pd(sR, sL);
-
-        const double dL = delayL.step(sL, w, ringLength, fadeStep);
-        const double dR = delayR.step(sR, w, ringLength, fadeStep);
-        delayOut = _mm_set_pd(dR, dL);
-
+        sL = cosL * aL + sinL * bL;
+        sR = cosR * aR + (sinR * bR) * invert;
+        dL = delayL.step(sL, w, ringLength, fadeStep);
+        dR = delayR.step(sR, w, ringLength, fadeStep);
         w += 1;
     }
 
-    for (int s = 0; s < kHilbertStages; ++s) {
-        _mm_storeu_pd(e.hilbertState[0][s][0], x1L[s]);
-        _mm_storeu_pd(e.hilbertState[0][s][1], y1L[s]);
-        _mm_storeu_pd(e.hilbertState[1][s][0], x1R[s]);
-        _mm_storeu_pd(e.hilbertState[1][s][1], y1R[s]);
-    }
-    _mm_storeu_pd(e.shifted, shifted);
-    _mm_storeu_pd(e.delayOut, delayOut);
+    for (int s = 0; s < kHilbertStages; ++s)
+        for (int c = 0; c < 2; ++c)
+            for (int p = 0; p < 2; ++p) {
+                e.hilbertState[c][s][0][p] = x1[c][s][p];
+                e.hilbertState[c][s][1][p] = y1[c][s][p];
+            }
+    e.shifted[0] = sL;
+    e.shifted[1] = sR;
+    e.delayOut[0] = dL;
+    e.delayOut[1] = dR;
     e.oscPhase[0] = phaseL;
     e.oscPhase[1] = phaseR;
     e.notchPrevious = notchPrevious;
-    e.notchActive = notchActive;
     e.notchFade = notchFade;
     e.writeIndex = w;
     e.delayLength[0] = delayL.length;
@@ -183,79 +179,99 @@ inline void framesSse2(EngineState& e, const EngineLinks& links, const float* in
     e.delayFade[1] = delayR.fade;
 }
 
-// Zero feedback and the notch network off: nothing of one frame feeds the next frame's filter
-// input, so the sub-block runs in two passes. The first runs the four splitter chains over all its
-// frames (each stage still waits only for its own previous output, so the processor overlaps many
-// frames); the second applies the oscillators, the mix and the delay lines. Each value is computed
-// by the same operations as in the one-pass loop.
-inline void framesSse2Open(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
-                           float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
+// The zero-feedback form's work between the passes: per frame, left in lane 0 and right in lane 1.
+struct ZeroFeedbackFrames {
+    __m128d dry[kSubBlockFrames];          // x
+    __m128d split[kSubBlockFrames];        // u = (t + v) * 0.5, the splitter's input
+    __m128d paths[kSubBlockFrames][2];     // splitter outputs: [left, right] x (path A, path B)
+};
+
+// Notch chains stage after stage over the first `frames` frames (those before the network turns
+// off), then the tap fade and the average with the chain's input. v: the feedback sums x + offset.
+KELTO_KERNEL void notchPass(EngineState& e, const __m128d* v, int32_t frames, const int32_t* previousAt,
+                      const double* fadeAt, __m128d* split) {
+    __m128d taps[kNotchStages][kSubBlockFrames];
+    const __m128d k = _mm_set1_pd(e.hilbertCoef[kNotchCoefIndex]);
+    const __m128d* in = v;
+    for (int s = 0; s < kNotchStages; ++s) {
+        double* state = &e.notchState[s][0][0];
+        __m128d x1 = _mm_loadu_pd(state);
+        __m128d y1 = _mm_loadu_pd(state + 2);
+        for (int32_t i = 0; i < frames; ++i) {
+            const __m128d x = in[i];
+            y1 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, y1), k), x1);
+            x1 = x;
+            taps[s][i] = y1;
+        }
+        _mm_storeu_pd(state, x1);
+        _mm_storeu_pd(state + 2, y1);
+        in = taps[s];
+    }
+    const int32_t active = e.notchActive;
+    const __m128d half = _mm_set1_pd(0.5);
+    for (int32_t i = 0; i < frames; ++i) {
+        const __m128d from = taps[previousAt[i]][i];
+        const __m128d t = _mm_add_pd(from, _mm_mul_pd(_mm_sub_pd(taps[active][i], from), _mm_set1_pd(fadeAt[i])));
+        split[i] = _mm_mul_pd(_mm_add_pd(t, v[i]), half);
+    }
+}
+
+// Path A and path B of both channels over the sub-block, two chains per register. A stage's
+// previous input is the previous stage's previous output (every writer keeps it so; resume clears
+// both), so each chain carries one previous input only, and the whole state fits the registers.
+KELTO_KERNEL void splitterPassSse2(EngineState& e, const __m128d* split, int32_t n, __m128d (*paths)[2]) {
+    __m128d k[kHilbertStages];
+    for (int s = 0; s < kHilbertStages; ++s) k[s] = _mm_set_pd(e.hilbertCoef[kHilbertStages + s], e.hilbertCoef[s]);
+    __m128d firstL = _mm_loadu_pd(e.hilbertState[0][0][0]);
+    __m128d firstR = _mm_loadu_pd(e.hilbertState[1][0][0]);
+    __m128d yL[kHilbertStages], yR[kHilbertStages];
+    for (int s = 0; s < kHilbertStages; ++s) {
+        yL[s] = _mm_loadu_pd(e.hilbertState[0][s][1]);
+        yR[s] = _mm_loadu_pd(e.hilbertState[1][s][1]);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        const __m128d u = split[i];
+        __m128d xL = _mm_unpacklo_pd(u, u);
+        __m128d xR = _mm_unpackhi_pd(u, u);
+        __m128d x1L = firstL;
+        __m128d x1R = firstR;
+        firstL = xL;
+        firstR = xR;
+#pragma GCC unroll 6
+        for (int s = 0; s < kHilbertStages; ++s) {
+            const __m128d oldL = yL[s];
+            const __m128d oldR = yR[s];
+            yL[s] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(xL, oldL), k[s]), x1L);
+            yR[s] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(xR, oldR), k[s]), x1R);
+            x1L = oldL;
+            x1R = oldR;
+            xL = yL[s];
+            xR = yR[s];
+        }
+        paths[i][0] = xL;
+        paths[i][1] = xR;
+    }
+    _mm_storeu_pd(e.hilbertState[0][0][0], firstL);
+    _mm_storeu_pd(e.hilbertState[1][0][0], firstR);
+    for (int s = 0; s < kHilbertStages; ++s) {
+        if (s > 0) {
+            _mm_storeu_pd(e.hilbertState[0][s][0], yL[s - 1]);
+            _mm_storeu_pd(e.hilbertState[1][s][0], yR[s - 1]);
+        }
+        _mm_storeu_pd(e.hilbertState[0][s][1], yL[s]);
+        _mm_storeu_pd(e.hilbertState[1][s][1], yR[s]);
+    }
+}
+
+// The oscillators, the output mix and the delay lines over the splitter's outputs.
+KELTO_KERNEL void shiftPass(EngineState& e, const EngineLinks& links, const ZeroFeedbackFrames& f, float* outL, float* outR,
+                      int32_t n, const int32_t* oscIncrement) {
     const TrigTables& tables = *links.tables;
     const std::atomic<int32_t>& lrLock = links.params->lrLock;
     const __m128d mix = _mm_set1_pd(e.mixSmoothed);
-    const __m128d offset = _mm_set1_pd(e.denormalOffset);
-    const __m128d half = _mm_set1_pd(0.5);
-    const __m128d rightSine = _mm_set_pd(e.invertSmoothed, 1.0);
-    __m128d hilbertCoef[kHilbertStages];
-    for (int s = 0; s < kHilbertStages; ++s)
-        hilbertCoef[s] = _mm_set_pd(e.hilbertCoef[kHilbertStages + s], e.hilbertCoef[s]);
-
-    __m128d dry[kSubBlockFrames], paths[2][kSubBlockFrames];
-    for (int32_t i = 0; i < n; ++i) dry[i] = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
-
-    // The four chains of both channels in one pass, so that many independent stages are in flight.
-    // A stage's previous input is the previous stage's previous output
-    // (every writer keeps it so; resume clears both), so each chain carries one previous input
-    // only, and the whole state fits the sixteen registers.
-    {
-        __m128d firstL = _mm_loadu_pd(e.hilbertState[0][0][0]);
-        __m128d firstR = _mm_loadu_pd(e.hilbertState[1][0][0]);
-        __m128d yL[kHilbertStages], yR[kHilbertStages];
-        for (int s = 0; s < kHilbertStages; ++s) {
-            yL[s] = _mm_loadu_pd(e.hilbertState[0][s][1]);
-            yR[s] = _mm_loadu_pd(e.hilbertState[1][s][1]);
-        }
-        for (int32_t i = 0; i < n; ++i) {
-            const __m128d v = _mm_add_pd(dry[i], offset);
-            const __m128d u = _mm_mul_pd(_mm_add_pd(v, v), half);
-            __m128d xL = _mm_unpacklo_pd(u, u);
-            __m128d xR = _mm_unpackhi_pd(u, u);
-            __m128d x1L = firstL;
-            __m128d x1R = firstR;
-            firstL = xL;
-            firstR = xR;
-#pragma GCC unroll 6
-            for (int s = 0; s < kHilbertStages; ++s) {
-                const __m128d oldL = yL[s];
-                const __m128d oldR = yR[s];
-                const __m128d k = hilbertCoef[s];
-                yL[s] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(xL, oldL), k), x1L);
-                yR[s] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(xR, oldR), k), x1R);
-                x1L = oldL;
-                x1R = oldR;
-                xL = yL[s];
-                xR = yR[s];
-            }
-            paths[0][i] = xL;
-            paths[1][i] = xR;
-        }
-        _mm_storeu_pd(e.hilbertState[0][0][0], firstL);
-        _mm_storeu_pd(e.hilbertState[1][0][0], firstR);
-        for (int s = 0; s < kHilbertStages; ++s) {
-            if (s > 0) {
-                _mm_storeu_pd(e.hilbertState[0][s][0], yL[s - 1]);
-                _mm_storeu_pd(e.hilbertState[1][s][0], yR[s - 1]);
-            }
-            _mm_storeu_pd(e.hilbertState[0][s][1], yL[s]);
-            _mm_storeu_pd(e.hilbertState[1][s][1], yR[s]);
-        }
-    }
-    const __m128d* pathsL = paths[0];
-    const __m128d* pathsR = paths[1];
-
-    __m128d shifted = _mm_loadu_pd(e.shifted);
-    double dL = e.delayOut[0];
-    double dR = e.delayOut[1];
+    const double invert = e.invertSmoothed;
+    double sL = e.shifted[0], sR = e.shifted[1];
+    double dL = e.delayOut[0], dR = e.delayOut[1];
     uint32_t phaseL = e.oscPhase[0];
     uint32_t phaseR = e.oscPhase[1];
     const uint32_t incrementL = static_cast<uint32_t>(oscIncrement[0]);
@@ -270,24 +286,27 @@ inline void framesSse2Open(EngineState& e, const EngineLinks& links, const float
         phaseL += incrementL;
         phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
 
-        const __m128d x = dry[i];
-        const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(shifted, x), mix), x));
+        const __m128d x = f.dry[i];
+        const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_set_pd(sR, sL), x), mix), x));
         outL[i] = _mm_cvtss_f32(out);
         outR[i] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
 
         double cosL, sinL, cosR, sinR;
         lookupCosSin(tables, phaseL, cosL, sinL);
         lookupCosSin(tables, phaseR, cosR, sinR);
-        const __m128d productL = _mm_mul_pd(pathsL[i], _mm_set_pd(sinL, cosL));
-        const __m128d productR = _mm_mul_pd(_mm_mul_pd(pathsR[i], _mm_set_pd(sinR, cosR)), rightSine);
-        const double sL = _mm_cvtsd_f64(_mm_add_sd(productL, _mm_unpackhi_pd(productL, productL)));
-        const double sR = _mm_cvtsd_f64(_mm_add_sd(productR, _mm_unpackhi_pd(productR, productR)));
-        shifted = _mm_set_pd(sR, sL);
+        double aL, bL, aR, bR;
+        _mm_storel_pd(&aL, f.paths[i][0]);
+        _mm_storeh_pd(&bL, f.paths[i][0]);
+        _mm_storel_pd(&aR, f.paths[i][1]);
+        _mm_storeh_pd(&bR, f.paths[i][1]);
+        sL = cosL * aL + sinL * bL;
+        sR = cosR * aR + (sinR * bR) * invert;
         dL = delayL.step(sL, w, ringLength, fadeStep);
         dR = delayR.step(sR, w, ringLength, fadeStep);
         w += 1;
     }
-    _mm_storeu_pd(e.shifted, shifted);
+    e.shifted[0] = sL;
+    e.shifted[1] = sR;
     e.delayOut[0] = dL;
     e.delayOut[1] = dR;
     e.oscPhase[0] = phaseL;
@@ -299,17 +318,38 @@ inline void framesSse2Open(EngineState& e, const EngineLinks& links, const float
     e.delayFade[1] = delayR.fade;
 }
 
-// The fast loop: the zero-feedback forms when the gain is exactly 0 for the whole sub-block and the
-// loop has stayed in range (the notch indices cannot change within a sub-block while the network
-// is off).
-inline void framesFast(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
-                       float* outR, int32_t n, const int32_t* oscIncrement) {
-    if (e.feedbackSmoothed != 0.0 || !e.loopInRange)
-        framesSse2<false>(e, links, inL, inR, outL, outR, n, oscIncrement);
-    else if (e.notchActive != 0 || e.notchPrevious != 0)
-        framesSse2<true>(e, links, inL, inR, outL, outR, n, oscIncrement);
-    else
-        framesSse2Open(e, links, inL, inR, outL, outR, n, oscIncrement);
+// The zero-feedback form. The feedback sum is then (blend * 0 + x) + offset, which equals
+// x + offset for every finite blend (a signed zero added to x leaves x, and the non-zero offset
+// absorbs the sign of a zero x), so no frame waits for another's output. blend is finite while the
+// loop has only run with gains in range (EngineState::loopInRange); after a stronger loop, which
+// may have driven its values towards the double range, the feedback form runs until the state is
+// cleared. The network's fade reads no signal, so its course over the sub-block is known first.
+template <void (*SplitterPass)(EngineState&, const __m128d*, int32_t, __m128d (*)[2])>
+KELTO_KERNEL void framesZeroFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
+                               float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
+    ZeroFeedbackFrames f;
+    __m128d v[kSubBlockFrames];
+    const __m128d offset = _mm_set1_pd(e.denormalOffset);
+    const __m128d half = _mm_set1_pd(0.5);
+    for (int32_t i = 0; i < n; ++i) {
+        f.dry[i] = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
+        v[i] = _mm_add_pd(f.dry[i], offset);
+    }
+    int32_t networkFrames = 0;
+    int32_t previousAt[kSubBlockFrames];
+    double fadeAt[kSubBlockFrames];
+    while (networkFrames < n && notchFadeStep(e.notchActive, e.notchPrevious, e.notchFade, e.fadeStep)) {
+        previousAt[networkFrames] = e.notchPrevious;
+        fadeAt[networkFrames] = e.notchFade;
+        ++networkFrames;
+    }
+    if (networkFrames > 0) notchPass(e, v, networkFrames, previousAt, fadeAt, f.split);
+    for (int32_t i = networkFrames; i < n; ++i) f.split[i] = _mm_mul_pd(_mm_add_pd(v[i], v[i]), half);
+    SplitterPass(e, f.split, n, f.paths);
+    shiftPass(e, links, f, outL, outR, n, oscIncrement);
 }
+
+// Which form a sub-block takes.
+KELTO_KERNEL bool zeroFeedbackForm(const EngineState& e) { return e.feedbackSmoothed == 0.0 && e.loopInRange; }
 
 }  // namespace kernel

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev zlib1g-dev libx11-dev libxtst-dev libcairo2-dev libfontconfig-dev fonts-liberation2
   libsndfile1-dev libfftw3-dev
+  swh-plugins ladspa-sdk
   xvfb xauth x11-utils xdotool
   clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64

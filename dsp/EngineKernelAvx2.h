@@ -1,0 +1,47 @@
+// The phase splitter pass of the zero-feedback form with all four chains of a frame (left A and B,
+// right A and B) in one 256-bit register. Each lane performs the SSE2 pass's operations in the
+// same order, so the bits are the same; the build keeps -ffp-contract=off, so nothing is fused.
+// Called once per sub-block (a call, not inlined: the zero-feedback form around it is generic).
+#pragma once
+
+#include <immintrin.h>
+
+#include "dsp/EngineKernelSse2.h"
+
+namespace kernel {
+
+__attribute__((target("avx2"))) inline void splitterPassAvx2(EngineState& e, const __m128d* split,
+                                                                           int32_t n, __m128d (*paths)[2]) {
+    __m256d k[kHilbertStages];
+    for (int s = 0; s < kHilbertStages; ++s) {
+        const double a = e.hilbertCoef[s], b = e.hilbertCoef[kHilbertStages + s];
+        k[s] = _mm256_set_pd(b, a, b, a);
+    }
+    // Lanes: left A, left B, right A, right B.
+    __m256d first = _mm256_set_m128d(_mm_loadu_pd(e.hilbertState[1][0][0]), _mm_loadu_pd(e.hilbertState[0][0][0]));
+    __m256d y[kHilbertStages];
+    for (int s = 0; s < kHilbertStages; ++s)
+        y[s] = _mm256_set_m128d(_mm_loadu_pd(e.hilbertState[1][s][1]), _mm_loadu_pd(e.hilbertState[0][s][1]));
+    for (int32_t i = 0; i < n; ++i) {
+        __m256d x = _mm256_permute4x64_pd(_mm256_castpd128_pd256(split[i]), 0x50);  // uL, uL, uR, uR
+        __m256d x1 = first;
+        first = x;
+#pragma GCC unroll 6
+        for (int s = 0; s < kHilbertStages; ++s) {
+            const __m256d old = y[s];
+            y[s] = _mm256_add_pd(_mm256_mul_pd(_mm256_sub_pd(x, old), k[s]), x1);
+            x1 = old;
+            x = y[s];
+        }
+        _mm256_storeu_pd(reinterpret_cast<double*>(paths[i]), x);
+    }
+    for (int s = 0; s < kHilbertStages; ++s) {
+        const __m256d x1 = s == 0 ? first : y[s - 1];
+        _mm_storeu_pd(e.hilbertState[0][s][0], _mm256_castpd256_pd128(x1));
+        _mm_storeu_pd(e.hilbertState[1][s][0], _mm256_extractf128_pd(x1, 1));
+        _mm_storeu_pd(e.hilbertState[0][s][1], _mm256_castpd256_pd128(y[s]));
+        _mm_storeu_pd(e.hilbertState[1][s][1], _mm256_extractf128_pd(y[s], 1));
+    }
+}
+
+}  // namespace kernel
