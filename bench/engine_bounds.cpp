@@ -3,7 +3,8 @@
 // run, and for the feedback settings the serial bound of the frame-to-frame chain, computed from
 // that chain's adds and multiplies and the add and multiply latencies this run times itself.
 // Counters: nsPerFrame, bodeNsPerFrame, overBode (Bode time / module time), boundNs and overBound
-// (module time / bound; feedback settings only). Each figure is the fastest of the rounds run.
+// (module time / bound; feedback settings only), chainedBoundNs and overChainedBound (the same
+// bound with the latencies as a chain of allpass steps shows them). Each figure is the fastest of the rounds run.
 // bench/README.md holds a table from one run with the CPU it ran on.
 #include <benchmark/benchmark.h>
 
@@ -106,12 +107,39 @@ double dependentOpNs(bool multiply) {
     return best;
 }
 
+// ns per step of a chain of allpass steps y = (y - a) * k + b: its two additions and one
+// multiplication as they act inside such a chain, where a result passes between the adder and the
+// multiplier (on some processors that costs more than either latency timed alone).
+double allpassStepNs() {
+    constexpr int kSteps = 1 << 21;
+    volatile double seed = 0.5, av = 0.3, kv = -0.95, bv = 0.2;
+    double best = 1e9;
+    for (int round = 0; round < 7; ++round) {
+        double y = seed;
+        const double a = av, k = kv, b = bv;
+        const auto start = Clock::now();
+        for (int i = 0; i < kSteps; i += 4) {
+            y = (y - a) * k + b;
+            y = (y - a) * k + b;
+            y = (y - a) * k + b;
+            y = (y - a) * k + b;
+        }
+        benchmark::DoNotOptimize(y);
+        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kSteps);
+    }
+    return best;
+}
+
 double addNs() {
     static const double ns = dependentOpNs(false);
     return ns;
 }
 double mulNs() {
     static const double ns = dependentOpNs(true);
+    return ns;
+}
+double stepNs() {
+    static const double ns = allpassStepNs();
     return ns;
 }
 
@@ -171,11 +199,16 @@ void BM_EngineBounds(benchmark::State& state) {
         const double bound = ops.adds * addNs() + ops.muls * mulNs();
         state.counters["boundNs"] = bound;
         state.counters["overBound"] = module_ns / bound;
+        // The same operations, each at the latency it shows inside a chain of allpass steps.
+        const double chainedBound = bound * stepNs() / (2.0 * addNs() + mulNs());
+        state.counters["chainedBoundNs"] = chainedBound;
+        state.counters["overChainedBound"] = module_ns / chainedBound;
         state.counters["chainAdds"] = ops.adds;
         state.counters["chainMuls"] = ops.muls;
     }
     state.counters["addNs"] = addNs();
     state.counters["mulNs"] = mulNs();
+    state.counters["allpassStepNs"] = stepNs();
 }
 
 BENCHMARK(BM_EngineBounds)->ArgsProduct({{0, 1, 2, 3}, {16, 512, 4096}})->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -34,25 +34,33 @@ const Values& settingValues(int64_t setting) {
 const char* const kSettingNames[] = {"PlainShift", "ShiftFeedbackDelays", "Notches", "NotchesFeedbackDelays",
                                      "HeaviestFactoryProgram"};
 
-void BM_Engine(benchmark::State& state, bool fast) {
+// Arguments: setting, host block, kernel (0 SSE2, 1 AVX2, 2 AVX-512; -1 the plain reference loop).
+void BM_Engine(benchmark::State& state) {
     const Values& values = settingValues(state.range(0));
     const int32_t block = static_cast<int32_t>(state.range(1));
-    state.SetLabel(kSettingNames[state.range(0)]);
-    if (const std::string difference = enginebench::compareFastWithReference(values, block); !difference.empty()) {
-        state.SkipWithError(difference.c_str());
+    const int32_t kernel = static_cast<int32_t>(state.range(2));
+    if (kernel >= 0 && !engineFastKernelSupported(kernel)) {
+        state.SkipWithError("the processor lacks this kernel's instructions");
         return;
     }
+    state.SetLabel(std::string(kSettingNames[state.range(0)]) + " " + (kernel < 0 ? "reference" : engineFastKernelName(kernel)));
+    if (kernel >= 0)
+        if (const std::string difference = enginebench::compareFastWithReference(values, block, 30000, kernel);
+            !difference.empty()) {
+            state.SkipWithError(difference.c_str());
+            return;
+        }
     enginebench::Engine engine(values);
     constexpr size_t kSignal = 1 << 16;
     const std::vector<float> inL = enginebench::loudSignal(kSignal, 3), inR = enginebench::loudSignal(kSignal, 4);
     std::vector<float> outL(kSignal), outR(kSignal);
     // Past the first ramps and delay fades, so the measurement sees the steady state.
     for (size_t done = 0; done + 4096 <= kSignal; done += 4096)
-        engine.process(fast, &inL[done], &inR[done], &outL[done], &outR[done], 4096);
+        engine.process(kernel, &inL[done], &inR[done], &outL[done], &outR[done], 4096);
     size_t position = 0;
     for (auto _ : state) {
         if (position + static_cast<size_t>(block) > kSignal) position = 0;
-        engine.process(fast, &inL[position], &inR[position], &outL[position], &outR[position], block);
+        engine.process(kernel, &inL[position], &inR[position], &outL[position], &outR[position], block);
         benchmark::DoNotOptimize(outL[position]);
         position += static_cast<size_t>(block);
     }
@@ -62,10 +70,6 @@ void BM_Engine(benchmark::State& state, bool fast) {
     state.counters["xRealTime"] = benchmark::Counter(frames / enginebench::kRate, benchmark::Counter::kIsRate);
 }
 
-void BM_EngineFast(benchmark::State& state) { BM_Engine(state, true); }
-void BM_EngineReference(benchmark::State& state) { BM_Engine(state, false); }
-
-BENCHMARK(BM_EngineFast)->ArgsProduct({{0, 1, 2, 3, 4}, {32, 512, 4096}});
-BENCHMARK(BM_EngineReference)->ArgsProduct({{0, 1, 2, 3, 4}, {32, 512, 4096}});
+BENCHMARK(BM_Engine)->ArgsProduct({{0, 1, 2, 3, 4}, {32, 512, 4096}, {-1, 0, 1, 2}});
 
 }  // namespace

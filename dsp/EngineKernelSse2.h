@@ -59,17 +59,54 @@ KELTO_KERNEL bool notchFadeStep(int32_t active, int32_t& previous, double& fade,
     return true;
 }
 
-// The feedback form: one pass over the frames, every value a scalar local. The feedback sum, the
-// notch chain (its two taps picked as they pass, the fade step taken first since it reads no
-// signal), the splitter and the shift of a channel form one chain that no shuffle interrupts.
-KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
-                           float* outR, int32_t n, const int32_t* oscIncrement) {
+// The shift oscillators over a sub-block: they read no signal, so their phases and table lookups
+// are done before the signal passes and kept per frame.
+struct Oscillators {
+    double cosL[kSubBlockFrames], sinL[kSubBlockFrames], cosR[kSubBlockFrames], sinR[kSubBlockFrames];
+};
+
+KELTO_KERNEL void oscillatorPass(EngineState& e, const EngineLinks& links, int32_t n, const int32_t* oscIncrement,
+                                 Oscillators& o) {
     const TrigTables& tables = *links.tables;
     const std::atomic<int32_t>& lrLock = links.params->lrLock;
+    uint32_t phaseL = e.oscPhase[0], phaseR = e.oscPhase[1];
+    const uint32_t incrementL = static_cast<uint32_t>(oscIncrement[0]);
+    const uint32_t incrementR = static_cast<uint32_t>(oscIncrement[1]);
+    for (int32_t i = 0; i < n; ++i) {
+        phaseL += incrementL;
+        phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
+        lookupCosSin(tables, phaseL, o.cosL[i], o.sinL[i]);
+        lookupCosSin(tables, phaseR, o.cosR[i], o.sinR[i]);
+    }
+    e.oscPhase[0] = phaseL;
+    e.oscPhase[1] = phaseR;
+}
+
+// The output mix of a sub-block, (s - x) * mix + x with s the shifter output of the frame before:
+// it feeds nothing back, so it runs after the frames. dry and previous: left in lane 0, right in 1.
+KELTO_KERNEL void mixPass(double mixValue, const __m128d* dry, const __m128d* previous, float* outL, float* outR,
+                          int32_t n) {
+    const __m128d mix = _mm_set1_pd(mixValue);
+    for (int32_t i = 0; i < n; ++i) {
+        const __m128d x = dry[i];
+        const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(previous[i], x), mix), x));
+        outL[i] = _mm_cvtss_f32(out);
+        outR[i] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+    }
+}
+
+// The feedback form: each frame waits for the previous frame's shifter output. The oscillators
+// come first and the output mix last; the pass over the frames between them keeps every value in a
+// scalar local, so that no lane shuffle lengthens the frame-to-frame chain of the feedback sum, the
+// notch chain (its two taps picked as they pass, the fade step taken first since it reads no
+// signal), the splitter and the shift of each channel.
+KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
+                                 float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
+    Oscillators o;
+    oscillatorPass(e, links, n, oscIncrement, o);
     const double crossfeed = e.crossfeedSmoothed;
     const double delayMix = e.delayMixSmoothed;
     const double feedback = e.feedbackSmoothed;
-    const double mix = e.mixSmoothed;
     const double offset = e.denormalOffset;
     const double invert = e.invertSmoothed;
     const double notchCoef = e.hilbertCoef[kNotchCoefIndex];
@@ -84,11 +121,9 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
                 y1[c][s][p] = e.hilbertState[c][s][1][p];
             }
     }
+    __m128d dry[kSubBlockFrames], previous[kSubBlockFrames];
     double sL = e.shifted[0], sR = e.shifted[1];
     double dL = e.delayOut[0], dR = e.delayOut[1];
-    uint32_t phaseL = e.oscPhase[0], phaseR = e.oscPhase[1];
-    const uint32_t incrementL = static_cast<uint32_t>(oscIncrement[0]);
-    const uint32_t incrementR = static_cast<uint32_t>(oscIncrement[1]);
     const int32_t notchActive = e.notchActive;
     int32_t notchPrevious = e.notchPrevious;
     double notchFade = e.notchFade;
@@ -100,20 +135,17 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
 
     for (int32_t i = 0; i < n; ++i) {
         while (w >= ringLength) w -= ringLength;
-        phaseL += incrementL;
-        phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
-
         const double xL = finiteOrZero(inL[i]);
         const double xR = finiteOrZero(inR[i]);
+        dry[i] = _mm_set_pd(xR, xL);
+        previous[i] = _mm_set_pd(sR, sL);
         const double crossedL = (dR - dL) * crossfeed + dL;
         const double blendL = (crossedL - sL) * delayMix + sL;
         double vL = blendL * feedback + xL;
         vL = vL + offset;
-        outL[i] = static_cast<float>((sL - xL) * mix + xL);
         const double crossedR = (dL - dR) * crossfeed + dR;
         const double blendR = (crossedR - sR) * delayMix + sR;
         const double vR = blendR * feedback + xR + offset;
-        outR[i] = static_cast<float>((sR - xR) * mix + xR);
 
         double tL = vL, tR = vR;
         if (notchFadeStep(notchActive, notchPrevious, notchFade, fadeStep)) {
@@ -148,15 +180,13 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
             x1[0][s][0] = aL, x1[0][s][1] = bL, x1[1][s][0] = aR, x1[1][s][1] = bR;
             y1[0][s][0] = aL = yaL, y1[0][s][1] = bL = ybL, y1[1][s][0] = aR = yaR, y1[1][s][1] = bR = ybR;
         }
-        double cosL, sinL, cosR, sinR;
-        lookupCosSin(tables, phaseL, cosL, sinL);
-        lookupCosSin(tables, phaseR, cosR, sinR);
-        sL = cosL * aL + sinL * bL;
-        sR = cosR * aR + (sinR * bR) * invert;
+        sL = o.cosL[i] * aL + o.sinL[i] * bL;
+        sR = o.cosR[i] * aR + (o.sinR[i] * bR) * invert;
         dL = delayL.step(sL, w, ringLength, fadeStep);
         dR = delayR.step(sR, w, ringLength, fadeStep);
         w += 1;
     }
+    mixPass(e.mixSmoothed, dry, previous, outL, outR, n);
 
     for (int s = 0; s < kHilbertStages; ++s)
         for (int c = 0; c < 2; ++c)
@@ -168,8 +198,6 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
     e.shifted[1] = sR;
     e.delayOut[0] = dL;
     e.delayOut[1] = dR;
-    e.oscPhase[0] = phaseL;
-    e.oscPhase[1] = phaseR;
     e.notchPrevious = notchPrevious;
     e.notchFade = notchFade;
     e.writeIndex = w;
