@@ -125,7 +125,7 @@ __attribute__((noinline)) void framesFeedbackSse2(EngineState& e, const EngineLi
 
 // The fast loop of one instruction set: the zero-feedback form or the feedback form, per sub-block.
 // Feedback null: the feedback form is inlined and compiled for the caller's instruction set.
-template <void (*SplitterPass)(EngineState&, const __m128d*, int32_t, __m128d (*)[2]), FramesFunction Feedback>
+template <void (*SplitterPass)(EngineState&, const EngineLinks&, const int32_t*, kernel::ZeroFeedbackFrames&, int32_t), FramesFunction Feedback>
 KELTO_KERNEL void framesFast(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
                              float* outR, int32_t n, const int32_t* oscIncrement) {
     if (kernel::zeroFeedbackForm(e))

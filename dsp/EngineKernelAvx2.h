@@ -1,5 +1,5 @@
 // The phase splitter pass of the zero-feedback form with all four chains of a frame (left A and B,
-// right A and B) in one 256-bit register. Each lane performs the SSE2 pass's operations in the
+// right A and B) in one 256-bit register, followed by the shift's products and sums. Each lane performs the SSE2 pass's operations in the
 // same order, so the bits are the same; the build keeps -ffp-contract=off, so nothing is fused.
 // Called once per sub-block (a call, not inlined: the zero-feedback form around it is generic).
 #pragma once
@@ -10,8 +10,12 @@
 
 namespace kernel {
 
-__attribute__((target("avx2"))) inline void splitterPassAvx2(EngineState& e, const __m128d* split,
-                                                                           int32_t n, __m128d (*paths)[2]) {
+__attribute__((target("avx2"))) inline void splitterPassAvx2(EngineState& e, const EngineLinks& links,
+                                                             const int32_t* oscIncrement, ZeroFeedbackFrames& f,
+                                                             int32_t n) {
+    OscillatorRun oscillators(e, links, oscIncrement);
+    // cos a, sin b, cos a, (sin b) x invert: the left's products and the right's cosine one times 1.
+    const __m256d rightSine = _mm256_set_pd(e.invertSmoothed, 1.0, 1.0, 1.0);
     __m256d k[kHilbertStages];
     for (int s = 0; s < kHilbertStages; ++s) {
         const double a = e.hilbertCoef[s], b = e.hilbertCoef[kHilbertStages + s];
@@ -23,7 +27,7 @@ __attribute__((target("avx2"))) inline void splitterPassAvx2(EngineState& e, con
     for (int s = 0; s < kHilbertStages; ++s)
         y[s] = _mm256_set_m128d(_mm_loadu_pd(e.hilbertState[1][s][1]), _mm_loadu_pd(e.hilbertState[0][s][1]));
     for (int32_t i = 0; i < n; ++i) {
-        __m256d x = _mm256_permute4x64_pd(_mm256_castpd128_pd256(split[i]), 0x50);  // uL, uL, uR, uR
+        __m256d x = _mm256_permute4x64_pd(_mm256_castpd128_pd256(f.split[i]), 0x50);  // uL, uL, uR, uR
         __m256d x1 = first;
         first = x;
 #pragma GCC unroll 6
@@ -33,8 +37,13 @@ __attribute__((target("avx2"))) inline void splitterPassAvx2(EngineState& e, con
             x1 = old;
             x = y[s];
         }
-        _mm256_storeu_pd(reinterpret_cast<double*>(paths[i]), x);
+        double trig[4];
+        oscillators.next(trig);
+        const __m256d products = _mm256_mul_pd(_mm256_mul_pd(x, _mm256_loadu_pd(trig)), rightSine);
+        const __m256d sums = _mm256_hadd_pd(products, products);  // lanes 0 and 2: left, right
+        f.shifted[i + 1] = _mm256_castpd256_pd128(_mm256_permute4x64_pd(sums, 0x08));
     }
+    oscillators.store(e);
     for (int s = 0; s < kHilbertStages; ++s) {
         const __m256d x1 = s == 0 ? first : y[s - 1];
         _mm_storeu_pd(e.hilbertState[0][s][0], _mm256_castpd256_pd128(x1));

@@ -27,6 +27,11 @@ struct DelayLane {
     double fade;
 
     KELTO_KERNEL double step(double shifted, int32_t w, int32_t ringLength, double fadeStep) {
+        advance(shifted, w, fadeStep);
+        return read(w, ringLength);
+    }
+    // The write and the length fade of a frame.
+    KELTO_KERNEL void advance(double shifted, int32_t w, double fadeStep) {
         ring[w] = shifted;
         if (target != length) {
             if (fade < 1.0) {
@@ -36,6 +41,9 @@ struct DelayLane {
                 length = target;
             }
         }
+    }
+    // The read of a frame, after its write and fade.
+    KELTO_KERNEL double read(int32_t w, int32_t ringLength) const {
         int32_t iOld = w - length;
         if (iOld < 0) iOld += ringLength;
         int32_t iNew = w - target;
@@ -62,24 +70,37 @@ KELTO_KERNEL bool notchFadeStep(int32_t active, int32_t& previous, double& fade,
 // The shift oscillators over a sub-block: they read no signal, so their phases and table lookups
 // are done before the signal passes and kept per frame.
 struct Oscillators {
-    double cosL[kSubBlockFrames], sinL[kSubBlockFrames], cosR[kSubBlockFrames], sinR[kSubBlockFrames];
+    double trig[kSubBlockFrames][4];  // per frame: cos and sin of the left, cos and sin of the right phase
+};
+
+// The two shift oscillators stepped frame by frame: the phases advance, lrLock is read in every
+// frame, and the lookup gives cos and sin of both.
+struct OscillatorRun {
+    const TrigTables& tables;
+    const std::atomic<int32_t>& lrLock;
+    uint32_t phaseL, phaseR;
+    const uint32_t incrementL, incrementR;
+
+    KELTO_KERNEL OscillatorRun(const EngineState& e, const EngineLinks& links, const int32_t* oscIncrement)
+        : tables(*links.tables), lrLock(links.params->lrLock), phaseL(e.oscPhase[0]), phaseR(e.oscPhase[1]),
+          incrementL(static_cast<uint32_t>(oscIncrement[0])), incrementR(static_cast<uint32_t>(oscIncrement[1])) {}
+    KELTO_KERNEL void next(double* trig) {
+        phaseL += incrementL;
+        phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
+        lookupCosSin(tables, phaseL, trig[0], trig[1]);
+        lookupCosSin(tables, phaseR, trig[2], trig[3]);
+    }
+    KELTO_KERNEL void store(EngineState& e) const {
+        e.oscPhase[0] = phaseL;
+        e.oscPhase[1] = phaseR;
+    }
 };
 
 KELTO_KERNEL void oscillatorPass(EngineState& e, const EngineLinks& links, int32_t n, const int32_t* oscIncrement,
                                  Oscillators& o) {
-    const TrigTables& tables = *links.tables;
-    const std::atomic<int32_t>& lrLock = links.params->lrLock;
-    uint32_t phaseL = e.oscPhase[0], phaseR = e.oscPhase[1];
-    const uint32_t incrementL = static_cast<uint32_t>(oscIncrement[0]);
-    const uint32_t incrementR = static_cast<uint32_t>(oscIncrement[1]);
-    for (int32_t i = 0; i < n; ++i) {
-        phaseL += incrementL;
-        phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
-        lookupCosSin(tables, phaseL, o.cosL[i], o.sinL[i]);
-        lookupCosSin(tables, phaseR, o.cosR[i], o.sinR[i]);
-    }
-    e.oscPhase[0] = phaseL;
-    e.oscPhase[1] = phaseR;
+    OscillatorRun run(e, links, oscIncrement);
+    for (int32_t i = 0; i < n; ++i) run.next(o.trig[i]);
+    run.store(e);
 }
 
 // The output mix of a sub-block, (s - x) * mix + x with s the shifter output of the frame before:
@@ -180,8 +201,8 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
             x1[0][s][0] = aL, x1[0][s][1] = bL, x1[1][s][0] = aR, x1[1][s][1] = bR;
             y1[0][s][0] = aL = yaL, y1[0][s][1] = bL = ybL, y1[1][s][0] = aR = yaR, y1[1][s][1] = bR = ybR;
         }
-        sL = o.cosL[i] * aL + o.sinL[i] * bL;
-        sR = o.cosR[i] * aR + (o.sinR[i] * bR) * invert;
+        sL = o.trig[i][0] * aL + o.trig[i][1] * bL;
+        sR = o.trig[i][2] * aR + (o.trig[i][3] * bR) * invert;
         dL = delayL.step(sL, w, ringLength, fadeStep);
         dR = delayR.step(sR, w, ringLength, fadeStep);
         w += 1;
@@ -211,7 +232,7 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
 struct ZeroFeedbackFrames {
     __m128d dry[kSubBlockFrames];          // x
     __m128d split[kSubBlockFrames];        // u = (t + v) * 0.5, the splitter's input
-    __m128d paths[kSubBlockFrames][2];     // splitter outputs: [left, right] x (path A, path B)
+    __m128d shifted[kSubBlockFrames + 1];  // shifter outputs: [0] before the sub-block, [i + 1] of frame i
 };
 
 // Notch chains stage after stage over the first `frames` frames (those before the network turns
@@ -244,10 +265,15 @@ KELTO_KERNEL void notchPass(EngineState& e, const __m128d* v, int32_t frames, co
     }
 }
 
-// Path A and path B of both channels over the sub-block, two chains per register. A stage's
+// Path A and path B of both channels over the sub-block, two chains per register, and the shift:
+// cos * a + sin * b on the left, cos * a + (sin * b) * invert on the right (the left's products
+// are multiplied by 1, which leaves every value as it is). A stage's
 // previous input is the previous stage's previous output (every writer keeps it so; resume clears
 // both), so each chain carries one previous input only, and the whole state fits the registers.
-KELTO_KERNEL void splitterPassSse2(EngineState& e, const __m128d* split, int32_t n, __m128d (*paths)[2]) {
+KELTO_KERNEL void splitterPassSse2(EngineState& e, const EngineLinks& links, const int32_t* oscIncrement,
+                                   ZeroFeedbackFrames& f, int32_t n) {
+    OscillatorRun oscillators(e, links, oscIncrement);
+    const __m128d rightSine = _mm_set_pd(e.invertSmoothed, 1.0);
     __m128d k[kHilbertStages];
     for (int s = 0; s < kHilbertStages; ++s) k[s] = _mm_set_pd(e.hilbertCoef[kHilbertStages + s], e.hilbertCoef[s]);
     __m128d firstL = _mm_loadu_pd(e.hilbertState[0][0][0]);
@@ -258,7 +284,7 @@ KELTO_KERNEL void splitterPassSse2(EngineState& e, const __m128d* split, int32_t
         yR[s] = _mm_loadu_pd(e.hilbertState[1][s][1]);
     }
     for (int32_t i = 0; i < n; ++i) {
-        const __m128d u = split[i];
+        const __m128d u = f.split[i];
         __m128d xL = _mm_unpacklo_pd(u, u);
         __m128d xR = _mm_unpackhi_pd(u, u);
         __m128d x1L = firstL;
@@ -276,9 +302,13 @@ KELTO_KERNEL void splitterPassSse2(EngineState& e, const __m128d* split, int32_t
             xL = yL[s];
             xR = yR[s];
         }
-        paths[i][0] = xL;
-        paths[i][1] = xR;
+        double trig[4];
+        oscillators.next(trig);
+        const __m128d productL = _mm_mul_pd(xL, _mm_loadu_pd(trig));
+        const __m128d productR = _mm_mul_pd(_mm_mul_pd(xR, _mm_loadu_pd(trig + 2)), rightSine);
+        f.shifted[i + 1] = _mm_add_pd(_mm_unpacklo_pd(productL, productR), _mm_unpackhi_pd(productL, productR));
     }
+    oscillators.store(e);
     _mm_storeu_pd(e.hilbertState[0][0][0], firstL);
     _mm_storeu_pd(e.hilbertState[1][0][0], firstR);
     for (int s = 0; s < kHilbertStages; ++s) {
@@ -291,19 +321,10 @@ KELTO_KERNEL void splitterPassSse2(EngineState& e, const __m128d* split, int32_t
     }
 }
 
-// The oscillators, the output mix and the delay lines over the splitter's outputs.
-KELTO_KERNEL void shiftPass(EngineState& e, const EngineLinks& links, const ZeroFeedbackFrames& f, float* outL, float* outR,
-                      int32_t n, const int32_t* oscIncrement) {
-    const TrigTables& tables = *links.tables;
-    const std::atomic<int32_t>& lrLock = links.params->lrLock;
-    const __m128d mix = _mm_set1_pd(e.mixSmoothed);
-    const double invert = e.invertSmoothed;
-    double sL = e.shifted[0], sR = e.shifted[1];
-    double dL = e.delayOut[0], dR = e.delayOut[1];
-    uint32_t phaseL = e.oscPhase[0];
-    uint32_t phaseR = e.oscPhase[1];
-    const uint32_t incrementL = static_cast<uint32_t>(oscIncrement[0]);
-    const uint32_t incrementR = static_cast<uint32_t>(oscIncrement[1]);
+// The delay lines over the sub-block's shifter outputs. Without feedback nothing reads a delay
+// output before the sub-block ends, so the rings are written and their fades advanced in every
+// frame, but only the last frame reads them.
+KELTO_KERNEL void delayPass(EngineState& e, const __m128d* shifted, int32_t n) {
     const double fadeStep = e.fadeStep;
     const int32_t ringLength = e.delayBufferLength;
     int32_t w = e.writeIndex;
@@ -311,34 +332,17 @@ KELTO_KERNEL void shiftPass(EngineState& e, const EngineLinks& links, const Zero
     DelayLane delayR{e.delayBuffer[1].get(), e.delayLength[1], e.delayLengthTarget[1], e.delayFade[1]};
     for (int32_t i = 0; i < n; ++i) {
         while (w >= ringLength) w -= ringLength;
-        phaseL += incrementL;
-        phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
-
-        const __m128d x = f.dry[i];
-        const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(_mm_set_pd(sR, sL), x), mix), x));
-        outL[i] = _mm_cvtss_f32(out);
-        outR[i] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
-
-        double cosL, sinL, cosR, sinR;
-        lookupCosSin(tables, phaseL, cosL, sinL);
-        lookupCosSin(tables, phaseR, cosR, sinR);
-        double aL, bL, aR, bR;
-        _mm_storel_pd(&aL, f.paths[i][0]);
-        _mm_storeh_pd(&bL, f.paths[i][0]);
-        _mm_storel_pd(&aR, f.paths[i][1]);
-        _mm_storeh_pd(&bR, f.paths[i][1]);
-        sL = cosL * aL + sinL * bL;
-        sR = cosR * aR + (sinR * bR) * invert;
-        dL = delayL.step(sL, w, ringLength, fadeStep);
-        dR = delayR.step(sR, w, ringLength, fadeStep);
+        double sL, sR;
+        _mm_storel_pd(&sL, shifted[i]);
+        _mm_storeh_pd(&sR, shifted[i]);
+        delayL.advance(sL, w, fadeStep);
+        delayR.advance(sR, w, fadeStep);
+        if (i == n - 1) {
+            e.delayOut[0] = delayL.read(w, ringLength);
+            e.delayOut[1] = delayR.read(w, ringLength);
+        }
         w += 1;
     }
-    e.shifted[0] = sL;
-    e.shifted[1] = sR;
-    e.delayOut[0] = dL;
-    e.delayOut[1] = dR;
-    e.oscPhase[0] = phaseL;
-    e.oscPhase[1] = phaseR;
     e.writeIndex = w;
     e.delayLength[0] = delayL.length;
     e.delayLength[1] = delayR.length;
@@ -352,7 +356,7 @@ KELTO_KERNEL void shiftPass(EngineState& e, const EngineLinks& links, const Zero
 // loop has only run with gains in range (EngineState::loopInRange); after a stronger loop, which
 // may have driven its values towards the double range, the feedback form runs until the state is
 // cleared. The network's fade reads no signal, so its course over the sub-block is known first.
-template <void (*SplitterPass)(EngineState&, const __m128d*, int32_t, __m128d (*)[2])>
+template <void (*SplitterPass)(EngineState&, const EngineLinks&, const int32_t*, ZeroFeedbackFrames&, int32_t)>
 KELTO_KERNEL void framesZeroFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
                                float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
     ZeroFeedbackFrames f;
@@ -373,8 +377,11 @@ KELTO_KERNEL void framesZeroFeedback(EngineState& e, const EngineLinks& links, c
     }
     if (networkFrames > 0) notchPass(e, v, networkFrames, previousAt, fadeAt, f.split);
     for (int32_t i = networkFrames; i < n; ++i) f.split[i] = _mm_mul_pd(_mm_add_pd(v[i], v[i]), half);
-    SplitterPass(e, f.split, n, f.paths);
-    shiftPass(e, links, f, outL, outR, n, oscIncrement);
+    f.shifted[0] = _mm_loadu_pd(e.shifted);
+    SplitterPass(e, links, oscIncrement, f, n);
+    mixPass(e.mixSmoothed, f.dry, f.shifted, outL, outR, n);
+    _mm_storeu_pd(e.shifted, f.shifted[n]);
+    delayPass(e, f.shifted + 1, n);
 }
 
 // Which form a sub-block takes.
