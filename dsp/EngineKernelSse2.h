@@ -108,12 +108,42 @@ KELTO_KERNEL void oscillatorPass(EngineState& e, const EngineLinks& links, int32
 KELTO_KERNEL void mixPass(double mixValue, const __m128d* dry, const __m128d* previous, float* outL, float* outR,
                           int32_t n) {
     const __m128d mix = _mm_set1_pd(mixValue);
-    for (int32_t i = 0; i < n; ++i) {
-        const __m128d x = dry[i];
-        const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(previous[i], x), mix), x));
+    int32_t i = 0;
+    for (; i + 2 <= n; i += 2) {  // two frames: left 0, left 1, right 0, right 1
+        const __m128 first = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(previous[i], dry[i]), mix), dry[i]));
+        const __m128 second =
+            _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(previous[i + 1], dry[i + 1]), mix), dry[i + 1]));
+        const __m128 both = _mm_unpacklo_ps(first, second);
+        _mm_storel_pi(reinterpret_cast<__m64*>(outL + i), both);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(outR + i), both);
+    }
+    if (i < n) {
+        const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(previous[i], dry[i]), mix), dry[i]));
         outL[i] = _mm_cvtss_f32(out);
         outR[i] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
     }
+}
+
+// The sub-block's input samples widened to double (left in lane 0, right in 1), non-finite ones as
+// 0, four frames at a time: every input is read before any output of the sub-block is written.
+KELTO_KERNEL void inputPass(const float* inL, const float* inR, int32_t n, __m128d* dry) {
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 l = _mm_loadu_ps(inL + i);
+        __m128 r = _mm_loadu_ps(inR + i);
+        const __m128i lBits = _mm_and_si128(_mm_castps_si128(l), exponent);
+        const __m128i rBits = _mm_and_si128(_mm_castps_si128(r), exponent);
+        l = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lBits, exponent)), l);
+        r = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(rBits, exponent)), r);
+        const __m128 low = _mm_unpacklo_ps(l, r);   // L0 R0 L1 R1
+        const __m128 high = _mm_unpackhi_ps(l, r);  // L2 R2 L3 R3
+        dry[i] = _mm_cvtps_pd(low);
+        dry[i + 1] = _mm_cvtps_pd(_mm_movehl_ps(low, low));
+        dry[i + 2] = _mm_cvtps_pd(high);
+        dry[i + 3] = _mm_cvtps_pd(_mm_movehl_ps(high, high));
+    }
+    for (; i < n; ++i) dry[i] = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
 }
 
 // The feedback form: each frame waits for the previous frame's shifter output. The oscillators
@@ -330,6 +360,19 @@ KELTO_KERNEL void delayPass(EngineState& e, const __m128d* shifted, int32_t n) {
     int32_t w = e.writeIndex;
     DelayLane delayL{e.delayBuffer[0].get(), e.delayLength[0], e.delayLengthTarget[0], e.delayFade[0]};
     DelayLane delayR{e.delayBuffer[1].get(), e.delayLength[1], e.delayLengthTarget[1], e.delayFade[1]};
+    if (delayL.target == delayL.length && delayR.target == delayR.length) {
+        // No fade running (none starts inside a sub-block): the frames only write.
+        for (int32_t i = 0; i < n; ++i) {
+            while (w >= ringLength) w -= ringLength;
+            _mm_storel_pd(delayL.ring + w, shifted[i]);
+            _mm_storeh_pd(delayR.ring + w, shifted[i]);
+            w += 1;
+        }
+        e.delayOut[0] = delayL.read(w - 1, ringLength);
+        e.delayOut[1] = delayR.read(w - 1, ringLength);
+        e.writeIndex = w;
+        return;
+    }
     for (int32_t i = 0; i < n; ++i) {
         while (w >= ringLength) w -= ringLength;
         double sL, sR;
@@ -363,10 +406,8 @@ KELTO_KERNEL void framesZeroFeedback(EngineState& e, const EngineLinks& links, c
     __m128d v[kSubBlockFrames];
     const __m128d offset = _mm_set1_pd(e.denormalOffset);
     const __m128d half = _mm_set1_pd(0.5);
-    for (int32_t i = 0; i < n; ++i) {
-        f.dry[i] = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
-        v[i] = _mm_add_pd(f.dry[i], offset);
-    }
+    inputPass(inL, inR, n, f.dry);
+    for (int32_t i = 0; i < n; ++i) v[i] = _mm_add_pd(f.dry[i], offset);
     int32_t networkFrames = 0;
     int32_t previousAt[kSubBlockFrames];
     double fadeAt[kSubBlockFrames];

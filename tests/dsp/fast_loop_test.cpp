@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,16 @@ TEST_P(FastLoop, MatchesTheReferenceLoop) {
     for (size_t i = 0; i < kFrames; ++i) {
         inL[i] = static_cast<float>(0.5 * std::sin(0.031 * i) + ((i / 5000) % 2 ? 0.0 : 0.2 * std::sin(0.37 * i)));
         inR[i] = static_cast<float>(0.4 * std::sin(0.017 * i + 1.0));
+    }
+    // Inputs that enter as 0 (not a number, infinities) and the smallest ones, at every position
+    // of a four-frame group in turn, in one channel or both.
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(),
+                         -0.0f, -std::numeric_limits<float>::quiet_NaN()};
+    for (size_t j = 0; j < 60; ++j) {
+        const size_t at = 301 + j * 487 + j % 4;
+        (j % 3 == 1 ? inR : inL)[at] = odd[j % std::size(odd)];
+        if (j % 3 == 2) inR[at] = odd[(j + 1) % std::size(odd)];
     }
     std::vector<float> fL(kFrames), fR(kFrames), rL(kFrames), rR(kFrames);
     size_t next = 0;
