@@ -30,6 +30,22 @@ struct DelayLane {
         advance(shifted, w, fadeStep);
         return read(w, ringLength);
     }
+    // step for taps that are both at least one frame long, so that the reads cannot see this
+    // frame's write: they come first, and the processor need not wait for the written value,
+    // which in the feedback form is the end of the frame's chain.
+    KELTO_KERNEL double stepApart(double shifted, int32_t w, int32_t ringLength, double fadeStep) {
+        if (target != length) {
+            if (fade < 1.0) {
+                fade += fadeStep;
+            } else {
+                fade = 0.0;
+                length = target;
+            }
+        }
+        const double value = read(w, ringLength);
+        ring[w] = shifted;
+        return value;
+    }
     // The write and the length fade of a frame.
     KELTO_KERNEL void advance(double shifted, int32_t w, double fadeStep) {
         ring[w] = shifted;
@@ -146,15 +162,15 @@ KELTO_KERNEL void inputPass(const float* inL, const float* inR, int32_t n, __m12
     for (; i < n; ++i) dry[i] = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
 }
 
-// The feedback form: each frame waits for the previous frame's shifter output. The oscillators
-// come first and the output mix last; the pass over the frames between them keeps every value in a
-// scalar local, so that no lane shuffle lengthens the frame-to-frame chain of the feedback sum, the
-// notch chain (its two taps picked as they pass, the fade step taken first since it reads no
-// signal), the splitter and the shift of each channel.
+// The feedback form: each frame waits for the previous frame's shifter output. One pass over the
+// frames keeps every value in a scalar local, so that no lane shuffle lengthens the frame-to-frame
+// chain of the feedback sum, the notch chain (its two taps picked as they pass, the fade step taken
+// first since it reads no signal), the splitter and the shift of each channel. The work off that
+// chain (oscillators, output mix, delay taps) stays inside the frame loop, where the processor
+// runs it while the chain waits; done in passes of its own it would queue behind the chain.
 KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
                                  float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
-    Oscillators o;
-    oscillatorPass(e, links, n, oscIncrement, o);
+    OscillatorRun oscillators(e, links, oscIncrement);
     const double crossfeed = e.crossfeedSmoothed;
     const double delayMix = e.delayMixSmoothed;
     const double feedback = e.feedbackSmoothed;
@@ -172,7 +188,7 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
                 y1[c][s][p] = e.hilbertState[c][s][1][p];
             }
     }
-    __m128d dry[kSubBlockFrames], previous[kSubBlockFrames];
+    const double mix = e.mixSmoothed;
     double sL = e.shifted[0], sR = e.shifted[1];
     double dL = e.delayOut[0], dR = e.delayOut[1];
     const int32_t notchActive = e.notchActive;
@@ -183,13 +199,17 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
     int32_t w = e.writeIndex;
     DelayLane delayL{e.delayBuffer[0].get(), e.delayLength[0], e.delayLengthTarget[0], e.delayFade[0]};
     DelayLane delayR{e.delayBuffer[1].get(), e.delayLength[1], e.delayLengthTarget[1], e.delayFade[1]};
+    // Targets change only between sub-blocks, and a length only ever becomes its target.
+    const bool tapsApart = delayL.length > 0 && delayL.target > 0 && delayR.length > 0 && delayR.target > 0;
 
     for (int32_t i = 0; i < n; ++i) {
         while (w >= ringLength) w -= ringLength;
+        double trig[4];
+        oscillators.next(trig);
         const double xL = finiteOrZero(inL[i]);
         const double xR = finiteOrZero(inR[i]);
-        dry[i] = _mm_set_pd(xR, xL);
-        previous[i] = _mm_set_pd(sR, sL);
+        outL[i] = static_cast<float>((sL - xL) * mix + xL);
+        outR[i] = static_cast<float>((sR - xR) * mix + xR);
         const double crossedL = (dR - dL) * crossfeed + dL;
         const double blendL = (crossedL - sL) * delayMix + sL;
         double vL = blendL * feedback + xL;
@@ -231,13 +251,18 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
             x1[0][s][0] = aL, x1[0][s][1] = bL, x1[1][s][0] = aR, x1[1][s][1] = bR;
             y1[0][s][0] = aL = yaL, y1[0][s][1] = bL = ybL, y1[1][s][0] = aR = yaR, y1[1][s][1] = bR = ybR;
         }
-        sL = o.trig[i][0] * aL + o.trig[i][1] * bL;
-        sR = o.trig[i][2] * aR + (o.trig[i][3] * bR) * invert;
-        dL = delayL.step(sL, w, ringLength, fadeStep);
-        dR = delayR.step(sR, w, ringLength, fadeStep);
+        sL = trig[0] * aL + trig[1] * bL;
+        sR = trig[2] * aR + (trig[3] * bR) * invert;
+        if (tapsApart) {
+            dL = delayL.stepApart(sL, w, ringLength, fadeStep);
+            dR = delayR.stepApart(sR, w, ringLength, fadeStep);
+        } else {
+            dL = delayL.step(sL, w, ringLength, fadeStep);
+            dR = delayR.step(sR, w, ringLength, fadeStep);
+        }
         w += 1;
     }
-    mixPass(e.mixSmoothed, dry, previous, outL, outR, n);
+    oscillators.store(e);
 
     for (int s = 0; s < kHilbertStages; ++s)
         for (int c = 0; c < 2; ++c)
