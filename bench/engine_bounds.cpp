@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -155,7 +156,10 @@ void BM_EngineBounds(benchmark::State& state) {
     const int32_t block = static_cast<int32_t>(state.range(1));
     state.SetLabel(s.name);
 
-    bench_support::QuietModule module({}, tempoHost);
+    // KELTO_BENCH_MODULE: another build of the module to measure in this one's place (an earlier
+    // version, for a comparison in the same run).
+    const char* other = std::getenv("KELTO_BENCH_MODULE");
+    bench_support::QuietModule module({}, tempoHost, other && *other ? other : KELTO_MODULE_PATH);
     AEffect* fx = module.effect;
     bench_support::BodePeer peer(KELTO_BODE_LIBRARY, enginebench::kRate, kPeerShiftHz);
     if (!fx || !peer.ready()) {
