@@ -30,22 +30,6 @@ struct DelayLane {
         advance(shifted, w, fadeStep);
         return read(w, ringLength);
     }
-    // step for taps that are both at least one frame long, so that the reads cannot see this
-    // frame's write: they come first, and the processor need not wait for the written value,
-    // which in the feedback form is the end of the frame's chain.
-    KELTO_KERNEL double stepApart(double shifted, int32_t w, int32_t ringLength, double fadeStep) {
-        if (target != length) {
-            if (fade < 1.0) {
-                fade += fadeStep;
-            } else {
-                fade = 0.0;
-                length = target;
-            }
-        }
-        const double value = read(w, ringLength);
-        ring[w] = shifted;
-        return value;
-    }
     // The write and the length fade of a frame.
     KELTO_KERNEL void advance(double shifted, int32_t w, double fadeStep) {
         ring[w] = shifted;
@@ -83,12 +67,6 @@ KELTO_KERNEL bool notchFadeStep(int32_t active, int32_t& previous, double& fade,
     return true;
 }
 
-// The shift oscillators over a sub-block: they read no signal, so their phases and table lookups
-// are done before the signal passes and kept per frame.
-struct Oscillators {
-    double trig[kSubBlockFrames][4];  // per frame: cos and sin of the left, cos and sin of the right phase
-};
-
 // The two shift oscillators stepped frame by frame: the phases advance, lrLock is read in every
 // frame, and the lookup gives cos and sin of both.
 struct OscillatorRun {
@@ -111,13 +89,6 @@ struct OscillatorRun {
         e.oscPhase[1] = phaseR;
     }
 };
-
-KELTO_KERNEL void oscillatorPass(EngineState& e, const EngineLinks& links, int32_t n, const int32_t* oscIncrement,
-                                 Oscillators& o) {
-    OscillatorRun run(e, links, oscIncrement);
-    for (int32_t i = 0; i < n; ++i) run.next(o.trig[i]);
-    run.store(e);
-}
 
 // The output mix of a sub-block, (s - x) * mix + x with s the shifter output of the frame before:
 // it feeds nothing back, so it runs after the frames. dry and previous: left in lane 0, right in 1.
@@ -166,7 +137,7 @@ KELTO_KERNEL void inputPass(const float* inL, const float* inR, int32_t n, __m12
 // frames keeps every value in a scalar local, so that no lane shuffle lengthens the frame-to-frame
 // chain of the feedback sum, the notch chain (its two taps picked as they pass, the fade step taken
 // first since it reads no signal), the splitter and the shift of each channel. The work off that
-// chain (oscillators, output mix, delay taps) stays inside the frame loop, where the processor
+// chain (oscillators, output mix, delay lines) stays inside the frame loop, where the processor
 // runs it while the chain waits; done in passes of its own it would queue behind the chain.
 KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
                                  float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
@@ -199,8 +170,6 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
     int32_t w = e.writeIndex;
     DelayLane delayL{e.delayBuffer[0].get(), e.delayLength[0], e.delayLengthTarget[0], e.delayFade[0]};
     DelayLane delayR{e.delayBuffer[1].get(), e.delayLength[1], e.delayLengthTarget[1], e.delayFade[1]};
-    // Targets change only between sub-blocks, and a length only ever becomes its target.
-    const bool tapsApart = delayL.length > 0 && delayL.target > 0 && delayR.length > 0 && delayR.target > 0;
 
     for (int32_t i = 0; i < n; ++i) {
         while (w >= ringLength) w -= ringLength;
@@ -253,13 +222,8 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
         }
         sL = trig[0] * aL + trig[1] * bL;
         sR = trig[2] * aR + (trig[3] * bR) * invert;
-        if (tapsApart) {
-            dL = delayL.stepApart(sL, w, ringLength, fadeStep);
-            dR = delayR.stepApart(sR, w, ringLength, fadeStep);
-        } else {
-            dL = delayL.step(sL, w, ringLength, fadeStep);
-            dR = delayR.step(sR, w, ringLength, fadeStep);
-        }
+        dL = delayL.step(sL, w, ringLength, fadeStep);
+        dR = delayR.step(sR, w, ringLength, fadeStep);
         w += 1;
     }
     oscillators.store(e);
