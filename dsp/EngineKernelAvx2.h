@@ -10,6 +10,16 @@
 
 namespace kernel {
 
+// cosSinPair with SSE3's subtract-and-add in one instruction.
+__attribute__((target("avx2"))) inline __m128d cosSinAvx2(const TrigTables& t, uint32_t p) {
+    const uint32_t c = p >> 24;
+    const uint32_t f = (p >> 16) & 255u;
+    const __m128d coarse = _mm_loadh_pd(_mm_load_sd(&t.cosCoarse[c]), &t.sinCoarse[c]);
+    const __m128d swapped = _mm_shuffle_pd(coarse, coarse, 1);
+    return _mm_addsub_pd(_mm_mul_pd(coarse, _mm_loaddup_pd(&t.cosFine[f])),
+                         _mm_mul_pd(swapped, _mm_loaddup_pd(&t.sinFine[f])));
+}
+
 __attribute__((target("avx2"))) inline void splitterPassAvx2(EngineState& e, const EngineLinks& links,
                                                              const int32_t* oscIncrement, ZeroFeedbackFrames& f,
                                                              int32_t n) {
@@ -37,9 +47,10 @@ __attribute__((target("avx2"))) inline void splitterPassAvx2(EngineState& e, con
             x1 = old;
             x = y[s];
         }
-        double trig[4];
-        oscillators.next(trig);
-        const __m256d products = _mm256_mul_pd(_mm256_mul_pd(x, _mm256_loadu_pd(trig)), rightSine);
+        oscillators.step();
+        const __m256d trig = _mm256_set_m128d(cosSinAvx2(*links.tables, oscillators.phaseR),
+                                              cosSinAvx2(*links.tables, oscillators.phaseL));
+        const __m256d products = _mm256_mul_pd(_mm256_mul_pd(x, trig), rightSine);
         const __m256d sums = _mm256_hadd_pd(products, products);  // lanes 0 and 2: left, right
         f.shifted[i + 1] = _mm256_castpd256_pd128(_mm256_permute4x64_pd(sums, 0x08));
     }

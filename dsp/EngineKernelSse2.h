@@ -78,9 +78,12 @@ struct OscillatorRun {
     KELTO_KERNEL OscillatorRun(const EngineState& e, const EngineLinks& links, const int32_t* oscIncrement)
         : tables(*links.tables), lrLock(links.params->lrLock), phaseL(e.oscPhase[0]), phaseR(e.oscPhase[1]),
           incrementL(static_cast<uint32_t>(oscIncrement[0])), incrementR(static_cast<uint32_t>(oscIncrement[1])) {}
-    KELTO_KERNEL void next(double* trig) {
+    KELTO_KERNEL void step() {
         phaseL += incrementL;
         phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
+    }
+    KELTO_KERNEL void next(double* trig) {
+        step();
         lookupCosSin(tables, phaseL, trig[0], trig[1]);
         lookupCosSin(tables, phaseR, trig[2], trig[3]);
     }
@@ -89,6 +92,19 @@ struct OscillatorRun {
         e.oscPhase[1] = phaseR;
     }
 };
+
+// cos and sin of a phase as one pair (cos in lane 0), the lookup's products and sums in its order:
+// the coarse pair (cos, sin) times the fine cosine, then minus and plus the swapped pair (sin, cos)
+// times the fine sine: cos = cosC cosF - sinC sinF, sin = sinC cosF + cosC sinF.
+KELTO_KERNEL __m128d cosSinPair(const TrigTables& t, uint32_t p) {
+    const uint32_t c = p >> 24;
+    const uint32_t f = (p >> 16) & 255u;
+    const __m128d coarse = _mm_loadh_pd(_mm_load_sd(&t.cosCoarse[c]), &t.sinCoarse[c]);
+    const __m128d swapped = _mm_shuffle_pd(coarse, coarse, 1);
+    const __m128d a = _mm_mul_pd(coarse, _mm_load1_pd(&t.cosFine[f]));
+    const __m128d b = _mm_mul_pd(swapped, _mm_load1_pd(&t.sinFine[f]));
+    return _mm_move_sd(_mm_add_pd(a, b), _mm_sub_pd(a, b));
+}
 
 // The output mix of a sub-block, (s - x) * mix + x with s the shifter output of the frame before:
 // it feeds nothing back, so it runs after the frames. dry and previous: left in lane 0, right in 1.
@@ -321,10 +337,10 @@ KELTO_KERNEL void splitterPassSse2(EngineState& e, const EngineLinks& links, con
             xL = yL[s];
             xR = yR[s];
         }
-        double trig[4];
-        oscillators.next(trig);
-        const __m128d productL = _mm_mul_pd(xL, _mm_loadu_pd(trig));
-        const __m128d productR = _mm_mul_pd(_mm_mul_pd(xR, _mm_loadu_pd(trig + 2)), rightSine);
+        oscillators.step();
+        const __m128d productL = _mm_mul_pd(xL, cosSinPair(*links.tables, oscillators.phaseL));
+        const __m128d productR =
+            _mm_mul_pd(_mm_mul_pd(xR, cosSinPair(*links.tables, oscillators.phaseR)), rightSine);
         f.shifted[i + 1] = _mm_add_pd(_mm_unpacklo_pd(productL, productR), _mm_unpackhi_pd(productL, productR));
     }
     oscillators.store(e);
