@@ -1,15 +1,17 @@
-// Throughput of the audio engine per setting and host block size, for the fast loop and the plain
-// reference loop it must match bit for bit (checked before each measurement).
+// Throughput of the audio engine per setting and host block size, for each kernel of the fast loop
+// (SSE2, AVX2, AVX-512, where the processor has them) and the plain reference loop that each must
+// match bit for bit (checked before each measurement).
 // Counters: frames per second (items), time per stereo frame, multiple of real time at 44.1 kHz.
-// Measured on an AMD EPYC (15 cores shared with other builds, load average about 30), release build,
-// medians of three, per stereo frame at 512-frame host blocks (32 and 4096 within a few per cent):
-//   plain shift, FEEDBACK 0 (two-pass form)     fast 21 ns (~1050x real time)   reference 54-65 ns
-//   shift with feedback and delays              fast 42 ns                      reference 63-72 ns
-//   notches, FEEDBACK 0                         fast 113 ns                     reference 153 ns
-//   notches with feedback and delays            fast 120-130 ns (~180x)         reference 150-170 ns
-//   heaviest factory program                    fast 120-133 ns                 reference 140-170 ns
-// With feedback each frame waits for the previous one: 39 allpass stages of subtract, multiply, add
-// plus the feedback sum, so the notch forms sit at that chain's latency.
+// Measured on an AMD EPYC with AVX-512 (shared with other builds), release build, one run, per
+// stereo frame at 512-frame host blocks:
+//                                   reference   sse2      avx2      avx512
+//   plain shift, FEEDBACK 0         31.1 ns     10.1 ns   8.6 ns    7.7 ns
+//   shift with feedback and delays  31.3 ns     27.9 ns   27.7 ns   24.1 ns
+//   notches, FEEDBACK 0             83.9 ns     31.8 ns   27.0 ns   28.9 ns
+//   notches with feedback, delays   82.9 ns     75.6 ns   77.5 ns   77.7 ns
+//   heaviest factory program        83.2 ns     76.6 ns   79.8 ns   77.0 ns
+// With FEEDBACK 0 the stages run over all frames of a sub-block; with feedback each frame waits for
+// the previous one, and bench_engine_bounds sets those figures beside that chain's latency.
 #include <benchmark/benchmark.h>
 
 #include "bench/EngineBench.h"

@@ -164,14 +164,16 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
     const double offset = e.denormalOffset;
     const double invert = e.invertSmoothed;
     const double notchCoef = e.hilbertCoef[kNotchCoefIndex];
+    // The splitter's state as in splitterPassSse2: each chain's first previous input and every
+    // stage's previous output, [channel][stage][path A, path B].
     double k[2][kHilbertStages];
-    double x1[2][kHilbertStages][2], y1[2][kHilbertStages][2];  // [channel][stage][path A, path B]
+    double first[2][2], y1[2][kHilbertStages][2];
     for (int s = 0; s < kHilbertStages; ++s) {
         k[0][s] = e.hilbertCoef[s];
         k[1][s] = e.hilbertCoef[kHilbertStages + s];
         for (int c = 0; c < 2; ++c)
             for (int p = 0; p < 2; ++p) {
-                x1[c][s][p] = e.hilbertState[c][s][0][p];
+                if (s == 0) first[c][p] = e.hilbertState[c][0][0][p];
                 y1[c][s][p] = e.hilbertState[c][s][1][p];
             }
     }
@@ -227,13 +229,16 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
         const double uR = (tR + vR) * 0.5;
 
         double aL = uL, bL = uL, aR = uR, bR = uR;
+        double xaL = first[0][0], xbL = first[0][1], xaR = first[1][0], xbR = first[1][1];
+        first[0][0] = first[0][1] = uL;
+        first[1][0] = first[1][1] = uR;
 #pragma GCC unroll 6
         for (int s = 0; s < kHilbertStages; ++s) {
-            const double yaL = (aL - y1[0][s][0]) * k[0][s] + x1[0][s][0];
-            const double ybL = (bL - y1[0][s][1]) * k[1][s] + x1[0][s][1];
-            const double yaR = (aR - y1[1][s][0]) * k[0][s] + x1[1][s][0];
-            const double ybR = (bR - y1[1][s][1]) * k[1][s] + x1[1][s][1];
-            x1[0][s][0] = aL, x1[0][s][1] = bL, x1[1][s][0] = aR, x1[1][s][1] = bR;
+            const double yaL = (aL - y1[0][s][0]) * k[0][s] + xaL;
+            const double ybL = (bL - y1[0][s][1]) * k[1][s] + xbL;
+            const double yaR = (aR - y1[1][s][0]) * k[0][s] + xaR;
+            const double ybR = (bR - y1[1][s][1]) * k[1][s] + xbR;
+            xaL = y1[0][s][0], xbL = y1[0][s][1], xaR = y1[1][s][0], xbR = y1[1][s][1];
             y1[0][s][0] = aL = yaL, y1[0][s][1] = bL = ybL, y1[1][s][0] = aR = yaR, y1[1][s][1] = bR = ybR;
         }
         sL = trig[0] * aL + trig[1] * bL;
@@ -247,7 +252,7 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
     for (int s = 0; s < kHilbertStages; ++s)
         for (int c = 0; c < 2; ++c)
             for (int p = 0; p < 2; ++p) {
-                e.hilbertState[c][s][0][p] = x1[c][s][p];
+                e.hilbertState[c][s][0][p] = s == 0 ? first[c][p] : y1[c][s - 1][p];
                 e.hilbertState[c][s][1][p] = y1[c][s][p];
             }
     e.shifted[0] = sL;
@@ -273,7 +278,7 @@ struct ZeroFeedbackFrames {
 // Notch chains stage after stage over the first `frames` frames (those before the network turns
 // off), then the tap fade and the average with the chain's input. v: the feedback sums x + offset.
 KELTO_KERNEL void notchPass(EngineState& e, const __m128d* v, int32_t frames, const int32_t* previousAt,
-                      const double* fadeAt, __m128d* split) {
+                            const double* fadeAt, __m128d* split) {
     __m128d taps[kNotchStages][kSubBlockFrames];
     const __m128d k = _mm_set1_pd(e.hilbertCoef[kNotchCoefIndex]);
     const __m128d* in = v;
@@ -302,9 +307,9 @@ KELTO_KERNEL void notchPass(EngineState& e, const __m128d* v, int32_t frames, co
 
 // Path A and path B of both channels over the sub-block, two chains per register, and the shift:
 // cos * a + sin * b on the left, cos * a + (sin * b) * invert on the right (the left's products
-// are multiplied by 1, which leaves every value as it is). A stage's
-// previous input is the previous stage's previous output (every writer keeps it so; resume clears
-// both), so each chain carries one previous input only, and the whole state fits the registers.
+// are multiplied by 1, which leaves every value as it is). A stage's previous input is the previous
+// stage's previous output (every writer keeps it so; resume clears both), so each chain carries
+// one previous input only, and the whole state fits the registers.
 KELTO_KERNEL void splitterPassSse2(EngineState& e, const EngineLinks& links, const int32_t* oscIncrement,
                                    ZeroFeedbackFrames& f, int32_t n) {
     OscillatorRun oscillators(e, links, oscIncrement);
@@ -406,7 +411,7 @@ KELTO_KERNEL void delayPass(EngineState& e, const __m128d* shifted, int32_t n) {
 // cleared. The network's fade reads no signal, so its course over the sub-block is known first.
 template <void (*SplitterPass)(EngineState&, const EngineLinks&, const int32_t*, ZeroFeedbackFrames&, int32_t)>
 KELTO_KERNEL void framesZeroFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
-                               float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
+                                     float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
     ZeroFeedbackFrames f;
     __m128d v[kSubBlockFrames];
     const __m128d offset = _mm_set1_pd(e.denormalOffset);
