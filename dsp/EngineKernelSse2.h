@@ -150,36 +150,37 @@ KELTO_KERNEL void inputPass(const float* inL, const float* inR, int32_t n, __m12
 }
 
 // The feedback form: each frame waits for the previous frame's shifter output. One pass over the
-// frames keeps every value in a scalar local, so that no lane shuffle lengthens the frame-to-frame
-// chain of the feedback sum, the notch chain (its two taps picked as they pass, the fade step taken
-// first since it reads no signal), the splitter and the shift of each channel. The work off that
-// chain (oscillators, output mix, delay lines) stays inside the frame loop, where the processor
-// runs it while the chain waits; done in passes of its own it would queue behind the chain.
+// frames with the left channel in lane 0 and the right in lane 1 of every register: the two
+// channels' steps are the same operations in the same order, so the frame-to-frame chain of the
+// feedback sum, the notch chain (its two taps picked as they pass, the fade step taken first since
+// it reads no signal), the splitter and the shift needs no lane shuffle, and each register does
+// the work of two. The work off that chain (oscillators, output mix, delay lines) stays inside the
+// frame loop, where the processor runs it while the chain waits; done in passes of its own it
+// would queue behind the chain.
 KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
                                  float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
     OscillatorRun oscillators(e, links, oscIncrement);
-    const double crossfeed = e.crossfeedSmoothed;
-    const double delayMix = e.delayMixSmoothed;
-    const double feedback = e.feedbackSmoothed;
-    const double offset = e.denormalOffset;
-    const double invert = e.invertSmoothed;
-    const double notchCoef = e.hilbertCoef[kNotchCoefIndex];
-    // The splitter's state as in splitterPassSse2: each chain's first previous input and every
-    // stage's previous output, [channel][stage][path A, path B].
-    double k[2][kHilbertStages];
-    double first[2][2], y1[2][kHilbertStages][2];
+    const __m128d crossfeed = _mm_set1_pd(e.crossfeedSmoothed);
+    const __m128d delayMix = _mm_set1_pd(e.delayMixSmoothed);
+    const __m128d feedback = _mm_set1_pd(e.feedbackSmoothed);
+    const __m128d offset = _mm_set1_pd(e.denormalOffset);
+    const __m128d mix = _mm_set1_pd(e.mixSmoothed);
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128d rightSine = _mm_set_pd(e.invertSmoothed, 1.0);  // the left's sine products times 1
+    const __m128d notchCoef = _mm_set1_pd(e.hilbertCoef[kNotchCoefIndex]);
+    // The splitter's state as in splitterPassSse2, but [left, right] per path: each chain's first
+    // previous input and every stage's previous output.
+    __m128d kA[kHilbertStages], kB[kHilbertStages], yA[kHilbertStages], yB[kHilbertStages];
     for (int s = 0; s < kHilbertStages; ++s) {
-        k[0][s] = e.hilbertCoef[s];
-        k[1][s] = e.hilbertCoef[kHilbertStages + s];
-        for (int c = 0; c < 2; ++c)
-            for (int p = 0; p < 2; ++p) {
-                if (s == 0) first[c][p] = e.hilbertState[c][0][0][p];
-                y1[c][s][p] = e.hilbertState[c][s][1][p];
-            }
+        kA[s] = _mm_set1_pd(e.hilbertCoef[s]);
+        kB[s] = _mm_set1_pd(e.hilbertCoef[kHilbertStages + s]);
+        yA[s] = _mm_set_pd(e.hilbertState[1][s][1][0], e.hilbertState[0][s][1][0]);
+        yB[s] = _mm_set_pd(e.hilbertState[1][s][1][1], e.hilbertState[0][s][1][1]);
     }
-    const double mix = e.mixSmoothed;
-    double sL = e.shifted[0], sR = e.shifted[1];
-    double dL = e.delayOut[0], dR = e.delayOut[1];
+    __m128d firstA = _mm_set_pd(e.hilbertState[1][0][0][0], e.hilbertState[0][0][0][0]);
+    __m128d firstB = _mm_set_pd(e.hilbertState[1][0][0][1], e.hilbertState[0][0][0][1]);
+    __m128d shifted = _mm_loadu_pd(e.shifted);
+    __m128d delayOut = _mm_loadu_pd(e.delayOut);
     const int32_t notchActive = e.notchActive;
     int32_t notchPrevious = e.notchPrevious;
     double notchFade = e.notchFade;
@@ -191,74 +192,75 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
 
     for (int32_t i = 0; i < n; ++i) {
         while (w >= ringLength) w -= ringLength;
-        double trig[4];
-        oscillators.next(trig);
-        const double xL = finiteOrZero(inL[i]);
-        const double xR = finiteOrZero(inR[i]);
-        outL[i] = static_cast<float>((sL - xL) * mix + xL);
-        outR[i] = static_cast<float>((sR - xR) * mix + xR);
-        const double crossedL = (dR - dL) * crossfeed + dL;
-        const double blendL = (crossedL - sL) * delayMix + sL;
-        double vL = blendL * feedback + xL;
-        vL = vL + offset;
-        const double crossedR = (dL - dR) * crossfeed + dR;
-        const double blendR = (crossedR - sR) * delayMix + sR;
-        const double vR = blendR * feedback + xR + offset;
+        oscillators.step();
+        const __m128d left = cosSinPair(*links.tables, oscillators.phaseL);
+        const __m128d right = cosSinPair(*links.tables, oscillators.phaseR);
+        const __m128d cosine = _mm_unpacklo_pd(left, right);
+        const __m128d sine = _mm_unpackhi_pd(left, right);
+        const __m128d x = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
+        const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(shifted, x), mix), x));
+        outL[i] = _mm_cvtss_f32(out);
+        outR[i] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
 
-        double tL = vL, tR = vR;
+        // crossed = (other delay - own delay) * D-XFADE + own delay, per channel.
+        const __m128d other = _mm_shuffle_pd(delayOut, delayOut, 1);
+        const __m128d crossed = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(other, delayOut), crossfeed), delayOut);
+        const __m128d blend = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(crossed, shifted), delayMix), shifted);
+        const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(blend, feedback), x), offset);
+
+        __m128d t = v;
         if (notchFadeStep(notchActive, notchPrevious, notchFade, fadeStep)) {
-            double chainL = vL, chainR = vR;
-            double fromL = 0.0, fromR = 0.0, toL = 0.0, toR = 0.0;
+            __m128d chain = v, from = _mm_setzero_pd(), to = _mm_setzero_pd();
             for (int s = 0; s < kNotchStages; ++s) {
                 double* state = &e.notchState[s][0][0];  // x1 L, x1 R, y1 L, y1 R
-                const double yL = (chainL - state[2]) * notchCoef + state[0];
-                const double yR = (chainR - state[3]) * notchCoef + state[1];
-                state[0] = chainL;
-                state[1] = chainR;
-                state[2] = yL;
-                state[3] = yR;
-                chainL = yL;
-                chainR = yR;
-                if (s == notchPrevious) fromL = yL, fromR = yR;
-                if (s == notchActive) toL = yL, toR = yR;
+                const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(chain, _mm_loadu_pd(state + 2)), notchCoef),
+                                             _mm_loadu_pd(state));
+                _mm_storeu_pd(state, chain);
+                _mm_storeu_pd(state + 2, y);
+                chain = y;
+                if (s == notchPrevious) from = y;
+                if (s == notchActive) to = y;
             }
-            tL = fromL + (toL - fromL) * notchFade;
-            tR = fromR + (toR - fromR) * notchFade;
+            t = _mm_add_pd(from, _mm_mul_pd(_mm_sub_pd(to, from), _mm_set1_pd(notchFade)));
         }
-        const double uL = (tL + vL) * 0.5;
-        const double uR = (tR + vR) * 0.5;
+        const __m128d u = _mm_mul_pd(_mm_add_pd(t, v), half);
 
-        double aL = uL, bL = uL, aR = uR, bR = uR;
-        double xaL = first[0][0], xbL = first[0][1], xaR = first[1][0], xbR = first[1][1];
-        first[0][0] = first[0][1] = uL;
-        first[1][0] = first[1][1] = uR;
+        __m128d a = u, b = u, xA = firstA, xB = firstB;
+        firstA = firstB = u;
 #pragma GCC unroll 6
         for (int s = 0; s < kHilbertStages; ++s) {
-            const double yaL = (aL - y1[0][s][0]) * k[0][s] + xaL;
-            const double ybL = (bL - y1[0][s][1]) * k[1][s] + xbL;
-            const double yaR = (aR - y1[1][s][0]) * k[0][s] + xaR;
-            const double ybR = (bR - y1[1][s][1]) * k[1][s] + xbR;
-            xaL = y1[0][s][0], xbL = y1[0][s][1], xaR = y1[1][s][0], xbR = y1[1][s][1];
-            y1[0][s][0] = aL = yaL, y1[0][s][1] = bL = ybL, y1[1][s][0] = aR = yaR, y1[1][s][1] = bR = ybR;
+            const __m128d newA = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(a, yA[s]), kA[s]), xA);
+            const __m128d newB = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(b, yB[s]), kB[s]), xB);
+            xA = yA[s];
+            xB = yB[s];
+            yA[s] = a = newA;
+            yB[s] = b = newB;
         }
-        sL = trig[0] * aL + trig[1] * bL;
-        sR = trig[2] * aR + (trig[3] * bR) * invert;
-        dL = delayL.step(sL, w, ringLength, fadeStep);
-        dR = delayR.step(sR, w, ringLength, fadeStep);
+        shifted = _mm_add_pd(_mm_mul_pd(cosine, a), _mm_mul_pd(_mm_mul_pd(sine, b), rightSine));
+        double sL, sR;
+        _mm_storel_pd(&sL, shifted);
+        _mm_storeh_pd(&sR, shifted);
+        const double dL = delayL.step(sL, w, ringLength, fadeStep);
+        const double dR = delayR.step(sR, w, ringLength, fadeStep);
+        delayOut = _mm_set_pd(dR, dL);
         w += 1;
     }
     oscillators.store(e);
 
-    for (int s = 0; s < kHilbertStages; ++s)
-        for (int c = 0; c < 2; ++c)
-            for (int p = 0; p < 2; ++p) {
-                e.hilbertState[c][s][0][p] = s == 0 ? first[c][p] : y1[c][s - 1][p];
-                e.hilbertState[c][s][1][p] = y1[c][s][p];
-            }
-    e.shifted[0] = sL;
-    e.shifted[1] = sR;
-    e.delayOut[0] = dL;
-    e.delayOut[1] = dR;
+    for (int s = 0; s < kHilbertStages; ++s) {
+        const __m128d x1A = s == 0 ? firstA : yA[s - 1];
+        const __m128d x1B = s == 0 ? firstB : yB[s - 1];
+        _mm_storel_pd(&e.hilbertState[0][s][0][0], x1A);
+        _mm_storeh_pd(&e.hilbertState[1][s][0][0], x1A);
+        _mm_storel_pd(&e.hilbertState[0][s][0][1], x1B);
+        _mm_storeh_pd(&e.hilbertState[1][s][0][1], x1B);
+        _mm_storel_pd(&e.hilbertState[0][s][1][0], yA[s]);
+        _mm_storeh_pd(&e.hilbertState[1][s][1][0], yA[s]);
+        _mm_storel_pd(&e.hilbertState[0][s][1][1], yB[s]);
+        _mm_storeh_pd(&e.hilbertState[1][s][1][1], yB[s]);
+    }
+    _mm_storeu_pd(e.shifted, shifted);
+    _mm_storeu_pd(e.delayOut, delayOut);
     e.notchPrevious = notchPrevious;
     e.notchFade = notchFade;
     e.writeIndex = w;
