@@ -112,26 +112,12 @@ KELTO_KERNEL void processBlock(EngineState& e, const EngineLinks& links, const f
     }
 }
 
-using FramesFunction = void (*)(EngineState&, const EngineLinks&, const float*, const float*, float*, float*, int32_t,
-                                const int32_t*);
-
-// The feedback form as SSE2 code, for the AVX2 entry point: compiled for AVX2 the same form runs
-// about 15 % slower on the processors measured, and it gains nothing from wider registers.
-__attribute__((noinline)) void framesFeedbackSse2(EngineState& e, const EngineLinks& links, const float* inL,
-                                                  const float* inR, float* outL, float* outR, int32_t n,
-                                                  const int32_t* oscIncrement) {
-    kernel::framesFeedback(e, links, inL, inR, outL, outR, n, oscIncrement);
-}
-
 // The fast loop of one instruction set: the zero-feedback form or the feedback form, per sub-block.
-// Feedback null: the feedback form is inlined and compiled for the caller's instruction set.
-template <void (*SplitterPass)(EngineState&, const EngineLinks&, const int32_t*, kernel::ZeroFeedbackFrames&, int32_t), FramesFunction Feedback>
+template <void (*SplitterPass)(EngineState&, const EngineLinks&, const int32_t*, kernel::ZeroFeedbackFrames&, int32_t)>
 KELTO_KERNEL void framesFast(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
                              float* outR, int32_t n, const int32_t* oscIncrement) {
     if (kernel::zeroFeedbackForm(e))
         kernel::framesZeroFeedback<SplitterPass>(e, links, inL, inR, outL, outR, n, oscIncrement);
-    else if constexpr (Feedback != nullptr)
-        Feedback(e, links, inL, inR, outL, outR, n, oscIncrement);
     else
         kernel::framesFeedback(e, links, inL, inR, outL, outR, n, oscIncrement);
 }
@@ -139,17 +125,17 @@ KELTO_KERNEL void framesFast(EngineState& e, const EngineLinks& links, const flo
 // One entry point per instruction set, each with the whole block schedule and kernels inlined.
 void processSse2(EngineState& e, const EngineLinks& links, const float* const in[2], float* const out[2],
                  int32_t frames) {
-    processBlock<framesFast<kernel::splitterPassSse2, nullptr>>(e, links, in, out, frames);
+    processBlock<framesFast<kernel::splitterPassSse2>>(e, links, in, out, frames);
 }
 __attribute__((target("avx2"))) void processAvx2(EngineState& e, const EngineLinks& links, const float* const in[2],
                                                  float* const out[2], int32_t frames) {
-    processBlock<framesFast<kernel::splitterPassAvx2, framesFeedbackSse2>>(e, links, in, out, frames);
+    processBlock<framesFast<kernel::splitterPassAvx2>>(e, links, in, out, frames);
 }
-// AVX-512's 32 registers hold the feedback form's splitter state without spilling.
+// AVX-512's 32 registers hold more of the feedback form's state across its frame loop.
 __attribute__((target("avx2,avx512f,avx512vl"))) void processAvx512(EngineState& e, const EngineLinks& links,
                                                                     const float* const in[2], float* const out[2],
                                                                     int32_t frames) {
-    processBlock<framesFast<kernel::splitterPassAvx2, nullptr>>(e, links, in, out, frames);
+    processBlock<framesFast<kernel::splitterPassAvx2>>(e, links, in, out, frames);
 }
 
 bool always() { return true; }
