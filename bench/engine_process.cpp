@@ -45,7 +45,8 @@ void BM_Engine(benchmark::State& state) {
         state.SkipWithError("the processor lacks this kernel's instructions");
         return;
     }
-    state.SetLabel(std::string(kSettingNames[state.range(0)]) + " " + (kernel < 0 ? "reference" : engineFastKernelName(kernel)));
+    const char* kernelName = kernel < 0 ? "reference" : engineFastKernelName(kernel);
+    state.SetLabel(std::string(kSettingNames[state.range(0)]) + " " + kernelName);
     if (kernel >= 0)
         if (const std::string difference = enginebench::compareFastWithReference(values, block, 30000, kernel);
             !difference.empty()) {

@@ -138,9 +138,13 @@ __attribute__((target("avx2,avx512f,avx512vl"))) void processAvx512(EngineState&
     processBlock<framesFast<kernel::splitterPassAvx2>>(e, links, in, out, frames);
 }
 
+// Whether the processor has a kernel's instructions and the system saves their registers (the
+// run-time library's feature test checks both).
 bool always() { return true; }
 bool hasAvx2() { return __builtin_cpu_supports("avx2"); }
-bool hasAvx512() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"); }
+bool hasAvx512() {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+}
 
 using ProcessFunction = void (*)(EngineState&, const EngineLinks&, const float* const[2], float* const[2], int32_t);
 
@@ -150,7 +154,7 @@ struct FastKernel {
     ProcessFunction process;
 };
 
-// In order of preference, last first.
+// The kernels, each preferred to the ones before it where the processor has its instructions.
 constexpr FastKernel kFastKernels[] = {
     {"sse2", always, processSse2},
     {"avx2", hasAvx2, processAvx2},

@@ -1,7 +1,8 @@
-// The phase splitter pass of the zero-feedback form with all four chains of a frame (left A and B,
-// right A and B) in one 256-bit register, followed by the shift's products and sums. Each lane performs the SSE2 pass's operations in the
-// same order, so the bits are the same; the build keeps -ffp-contract=off, so nothing is fused.
-// Called once per sub-block (a call, not inlined: the zero-feedback form around it is generic).
+// The phase splitter pass of the zero-feedback form for AVX2 and AVX-512: all four chains of a
+// frame (left A and B, right A and B) in one 256-bit register, followed by the shift's products and
+// sums. Each lane performs the SSE2 pass's operations in the same order, so the bits are the same;
+// no fused multiply-add is used, and -ffp-contract=off keeps the compiler from forming one. Called
+// once per sub-block (a call, not inlined: the zero-feedback form around it is generic code).
 #pragma once
 
 #include <immintrin.h>
