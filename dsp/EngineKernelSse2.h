@@ -7,8 +7,10 @@
 //  - With a feedback gain of exactly 0 nothing crosses from one frame to the next but each allpass
 //    stage's own recursion: the sub-block runs stage after stage over all its frames (the notch
 //    chain, then the phase splitter), and stage k of frame n overlaps stage k + 1 of frame n - 1.
-// The kernels are written once over SSE2 intrinsics and compiled again for AVX2 and AVX-512 (where
-// the VEX and EVEX forms spare register copies), with the splitter's four chains in one register.
+// The kernels are written once over SSE2 intrinsics and compiled again for AVX2 and AVX-512 (the
+// VEX and EVEX forms spare register copies, AVX-512 has twice the registers); AVX2 adds a splitter
+// pass with a frame's four chains in one register (EngineKernelAvx2.h). No kernel uses a fused
+// multiply-add: the plain loop rounds every product before the sum.
 #pragma once
 
 #include <emmintrin.h>
