@@ -1,5 +1,5 @@
 // The phase splitter pass of the zero-feedback form for AVX2 and AVX-512: all four chains of a
-// frame (left A and B, right A and B) in one 256-bit register, followed by the shift's products and
+// frame (path A left and right, path B left and right) in one 256-bit register, followed by the shift's products and
 // sums. Each lane performs the SSE2 pass's operations in the same order, so the bits are the same;
 // no fused multiply-add is used, and -ffp-contract=off keeps the compiler from forming one. Called
 // once per sub-block (a call, not inlined: the zero-feedback form around it is generic code).
@@ -25,20 +25,17 @@ __attribute__((target("avx2"))) inline void splitterPassAvx2(EngineState& e, con
                                                              const int32_t* oscIncrement, ZeroFeedbackFrames& f,
                                                              int32_t n) {
     OscillatorRun oscillators(e, links, oscIncrement);
-    // cos a, sin b, cos a, (sin b) x invert: the left's products and the right's cosine one times 1.
+    // Lanes: path A left and right, path B left and right, as hilbertState holds them.
     const __m256d rightSine = _mm256_set_pd(e.invertSmoothed, 1.0, 1.0, 1.0);
-    __m256d k[kHilbertStages];
+    __m256d k[kHilbertStages], y[kHilbertStages];
     for (int s = 0; s < kHilbertStages; ++s) {
         const double a = e.hilbertCoef[s], b = e.hilbertCoef[kHilbertStages + s];
-        k[s] = _mm256_set_pd(b, a, b, a);
+        k[s] = _mm256_set_pd(b, b, a, a);
+        y[s] = _mm256_loadu_pd(e.hilbertState[s][1][0]);
     }
-    // Lanes: left A, left B, right A, right B.
-    __m256d first = _mm256_set_m128d(_mm_loadu_pd(e.hilbertState[1][0][0]), _mm_loadu_pd(e.hilbertState[0][0][0]));
-    __m256d y[kHilbertStages];
-    for (int s = 0; s < kHilbertStages; ++s)
-        y[s] = _mm256_set_m128d(_mm_loadu_pd(e.hilbertState[1][s][1]), _mm_loadu_pd(e.hilbertState[0][s][1]));
+    __m256d first = _mm256_loadu_pd(e.hilbertState[0][0][0]);
     for (int32_t i = 0; i < n; ++i) {
-        __m256d x = _mm256_permute4x64_pd(_mm256_castpd128_pd256(f.split[i]), 0x50);  // uL, uL, uR, uR
+        __m256d x = _mm256_broadcast_pd(&f.split[i]);  // uL, uR, uL, uR
         __m256d x1 = first;
         first = x;
 #pragma GCC unroll 6
@@ -49,19 +46,17 @@ __attribute__((target("avx2"))) inline void splitterPassAvx2(EngineState& e, con
             x = y[s];
         }
         oscillators.step();
-        const __m256d trig = _mm256_set_m128d(cosSinAvx2(*links.tables, oscillators.phaseR),
-                                              cosSinAvx2(*links.tables, oscillators.phaseL));
+        const __m128d left = cosSinAvx2(*links.tables, oscillators.phaseL);
+        const __m128d right = cosSinAvx2(*links.tables, oscillators.phaseR);
+        const __m256d trig = _mm256_set_m128d(_mm_unpackhi_pd(left, right), _mm_unpacklo_pd(left, right));
+        // cos a (left, right), then sin b (left, right) times 1 and invert; the halves' sum is the shift.
         const __m256d products = _mm256_mul_pd(_mm256_mul_pd(x, trig), rightSine);
-        const __m256d sums = _mm256_hadd_pd(products, products);  // lanes 0 and 2: left, right
-        f.shifted[i + 1] = _mm256_castpd256_pd128(_mm256_permute4x64_pd(sums, 0x08));
+        f.shifted[i + 1] = _mm_add_pd(_mm256_castpd256_pd128(products), _mm256_extractf128_pd(products, 1));
     }
     oscillators.store(e);
     for (int s = 0; s < kHilbertStages; ++s) {
-        const __m256d x1 = s == 0 ? first : y[s - 1];
-        _mm_storeu_pd(e.hilbertState[0][s][0], _mm256_castpd256_pd128(x1));
-        _mm_storeu_pd(e.hilbertState[1][s][0], _mm256_extractf128_pd(x1, 1));
-        _mm_storeu_pd(e.hilbertState[0][s][1], _mm256_castpd256_pd128(y[s]));
-        _mm_storeu_pd(e.hilbertState[1][s][1], _mm256_extractf128_pd(y[s], 1));
+        _mm256_storeu_pd(e.hilbertState[s][0][0], s == 0 ? first : y[s - 1]);
+        _mm256_storeu_pd(e.hilbertState[s][1][0], y[s]);
     }
 }
 

@@ -152,6 +152,57 @@ KELTO_KERNEL void inputPass(const float* inL, const float* inR, int32_t n, __m12
     for (; i < n; ++i) dry[i] = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
 }
 
+// The phase splitter with left and right in the two lanes of a register, one register per path.
+// A stage's previous input is the previous stage's previous output (every writer keeps it so;
+// resume clears both), so each chain carries one previous input only, that of its first stage.
+struct SplitterLanes {
+    __m128d kA[kHilbertStages], kB[kHilbertStages], yA[kHilbertStages], yB[kHilbertStages];
+    __m128d firstA, firstB;
+
+    KELTO_KERNEL explicit SplitterLanes(const EngineState& e)
+        : firstA(_mm_loadu_pd(e.hilbertState[0][0][0])), firstB(_mm_loadu_pd(e.hilbertState[0][0][1])) {
+        for (int s = 0; s < kHilbertStages; ++s) {
+            kA[s] = _mm_set1_pd(e.hilbertCoef[s]);
+            kB[s] = _mm_set1_pd(e.hilbertCoef[kHilbertStages + s]);
+            yA[s] = _mm_loadu_pd(e.hilbertState[s][1][0]);
+            yB[s] = _mm_loadu_pd(e.hilbertState[s][1][1]);
+        }
+    }
+    // One frame: u (left, right) through path A into a and through path B into b.
+    KELTO_KERNEL void frame(__m128d u, __m128d& a, __m128d& b) {
+        __m128d xA = firstA, xB = firstB;
+        firstA = firstB = a = b = u;
+#pragma GCC unroll 6
+        for (int s = 0; s < kHilbertStages; ++s) {
+            const __m128d newA = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(a, yA[s]), kA[s]), xA);
+            const __m128d newB = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(b, yB[s]), kB[s]), xB);
+            xA = yA[s];
+            xB = yB[s];
+            yA[s] = a = newA;
+            yB[s] = b = newB;
+        }
+    }
+    KELTO_KERNEL void store(EngineState& e) const {
+        for (int s = 0; s < kHilbertStages; ++s) {
+            _mm_storeu_pd(e.hilbertState[s][0][0], s == 0 ? firstA : yA[s - 1]);
+            _mm_storeu_pd(e.hilbertState[s][0][1], s == 0 ? firstB : yB[s - 1]);
+            _mm_storeu_pd(e.hilbertState[s][1][0], yA[s]);
+            _mm_storeu_pd(e.hilbertState[s][1][1], yB[s]);
+        }
+    }
+};
+
+// The shift of both channels from the splitter's paths: cos * a + sin * b on the left,
+// cos * a + (sin * b) * invert on the right (the left's sine product times 1 stays as it is).
+KELTO_KERNEL __m128d shiftLanes(const TrigTables& tables, const OscillatorRun& oscillators, __m128d a, __m128d b,
+                                __m128d rightSine) {
+    const __m128d left = cosSinPair(tables, oscillators.phaseL);
+    const __m128d right = cosSinPair(tables, oscillators.phaseR);
+    const __m128d cosine = _mm_unpacklo_pd(left, right);
+    const __m128d sine = _mm_unpackhi_pd(left, right);
+    return _mm_add_pd(_mm_mul_pd(cosine, a), _mm_mul_pd(_mm_mul_pd(sine, b), rightSine));
+}
+
 // The feedback form: each frame waits for the previous frame's shifter output. One pass over the
 // frames with the left channel in lane 0 and the right in lane 1 of every register: the two
 // channels' steps are the same operations in the same order, so the frame-to-frame chain of the
@@ -171,17 +222,7 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
     const __m128d half = _mm_set1_pd(0.5);
     const __m128d rightSine = _mm_set_pd(e.invertSmoothed, 1.0);  // the left's sine products times 1
     const __m128d notchCoef = _mm_set1_pd(e.hilbertCoef[kNotchCoefIndex]);
-    // The splitter's state as in splitterPassSse2, but [left, right] per path: each chain's first
-    // previous input and every stage's previous output.
-    __m128d kA[kHilbertStages], kB[kHilbertStages], yA[kHilbertStages], yB[kHilbertStages];
-    for (int s = 0; s < kHilbertStages; ++s) {
-        kA[s] = _mm_set1_pd(e.hilbertCoef[s]);
-        kB[s] = _mm_set1_pd(e.hilbertCoef[kHilbertStages + s]);
-        yA[s] = _mm_set_pd(e.hilbertState[1][s][1][0], e.hilbertState[0][s][1][0]);
-        yB[s] = _mm_set_pd(e.hilbertState[1][s][1][1], e.hilbertState[0][s][1][1]);
-    }
-    __m128d firstA = _mm_set_pd(e.hilbertState[1][0][0][0], e.hilbertState[0][0][0][0]);
-    __m128d firstB = _mm_set_pd(e.hilbertState[1][0][0][1], e.hilbertState[0][0][0][1]);
+    SplitterLanes splitter(e);
     __m128d shifted = _mm_loadu_pd(e.shifted);
     __m128d delayOut = _mm_loadu_pd(e.delayOut);
     const int32_t notchActive = e.notchActive;
@@ -196,10 +237,6 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
     for (int32_t i = 0; i < n; ++i) {
         while (w >= ringLength) w -= ringLength;
         oscillators.step();
-        const __m128d left = cosSinPair(*links.tables, oscillators.phaseL);
-        const __m128d right = cosSinPair(*links.tables, oscillators.phaseR);
-        const __m128d cosine = _mm_unpacklo_pd(left, right);
-        const __m128d sine = _mm_unpackhi_pd(left, right);
         const __m128d x = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
         const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(shifted, x), mix), x));
         outL[i] = _mm_cvtss_f32(out);
@@ -228,18 +265,9 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
         }
         const __m128d u = _mm_mul_pd(_mm_add_pd(t, v), half);
 
-        __m128d a = u, b = u, xA = firstA, xB = firstB;
-        firstA = firstB = u;
-#pragma GCC unroll 6
-        for (int s = 0; s < kHilbertStages; ++s) {
-            const __m128d newA = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(a, yA[s]), kA[s]), xA);
-            const __m128d newB = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(b, yB[s]), kB[s]), xB);
-            xA = yA[s];
-            xB = yB[s];
-            yA[s] = a = newA;
-            yB[s] = b = newB;
-        }
-        shifted = _mm_add_pd(_mm_mul_pd(cosine, a), _mm_mul_pd(_mm_mul_pd(sine, b), rightSine));
+        __m128d a, b;
+        splitter.frame(u, a, b);
+        shifted = shiftLanes(*links.tables, oscillators, a, b, rightSine);
         double sL, sR;
         _mm_storel_pd(&sL, shifted);
         _mm_storeh_pd(&sR, shifted);
@@ -250,18 +278,7 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
     }
     oscillators.store(e);
 
-    for (int s = 0; s < kHilbertStages; ++s) {
-        const __m128d x1A = s == 0 ? firstA : yA[s - 1];
-        const __m128d x1B = s == 0 ? firstB : yB[s - 1];
-        _mm_storel_pd(&e.hilbertState[0][s][0][0], x1A);
-        _mm_storeh_pd(&e.hilbertState[1][s][0][0], x1A);
-        _mm_storel_pd(&e.hilbertState[0][s][0][1], x1B);
-        _mm_storeh_pd(&e.hilbertState[1][s][0][1], x1B);
-        _mm_storel_pd(&e.hilbertState[0][s][1][0], yA[s]);
-        _mm_storeh_pd(&e.hilbertState[1][s][1][0], yA[s]);
-        _mm_storel_pd(&e.hilbertState[0][s][1][1], yB[s]);
-        _mm_storeh_pd(&e.hilbertState[1][s][1][1], yB[s]);
-    }
+    splitter.store(e);
     _mm_storeu_pd(e.shifted, shifted);
     _mm_storeu_pd(e.delayOut, delayOut);
     e.notchPrevious = notchPrevious;
@@ -310,60 +327,20 @@ KELTO_KERNEL void notchPass(EngineState& e, const __m128d* v, int32_t frames, co
     }
 }
 
-// Path A and path B of both channels over the sub-block, two chains per register, and the shift:
-// cos * a + sin * b on the left, cos * a + (sin * b) * invert on the right (the left's products
-// are multiplied by 1, which leaves every value as it is). A stage's previous input is the previous
-// stage's previous output (every writer keeps it so; resume clears both), so each chain carries
-// one previous input only, and the whole state fits the registers.
+// The phase splitter and the shift of the zero-feedback form, frame after frame over the sub-block.
 KELTO_KERNEL void splitterPassSse2(EngineState& e, const EngineLinks& links, const int32_t* oscIncrement,
                                    ZeroFeedbackFrames& f, int32_t n) {
     OscillatorRun oscillators(e, links, oscIncrement);
+    SplitterLanes splitter(e);
     const __m128d rightSine = _mm_set_pd(e.invertSmoothed, 1.0);
-    __m128d k[kHilbertStages];
-    for (int s = 0; s < kHilbertStages; ++s) k[s] = _mm_set_pd(e.hilbertCoef[kHilbertStages + s], e.hilbertCoef[s]);
-    __m128d firstL = _mm_loadu_pd(e.hilbertState[0][0][0]);
-    __m128d firstR = _mm_loadu_pd(e.hilbertState[1][0][0]);
-    __m128d yL[kHilbertStages], yR[kHilbertStages];
-    for (int s = 0; s < kHilbertStages; ++s) {
-        yL[s] = _mm_loadu_pd(e.hilbertState[0][s][1]);
-        yR[s] = _mm_loadu_pd(e.hilbertState[1][s][1]);
-    }
     for (int32_t i = 0; i < n; ++i) {
-        const __m128d u = f.split[i];
-        __m128d xL = _mm_unpacklo_pd(u, u);
-        __m128d xR = _mm_unpackhi_pd(u, u);
-        __m128d x1L = firstL;
-        __m128d x1R = firstR;
-        firstL = xL;
-        firstR = xR;
-#pragma GCC unroll 6
-        for (int s = 0; s < kHilbertStages; ++s) {
-            const __m128d oldL = yL[s];
-            const __m128d oldR = yR[s];
-            yL[s] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(xL, oldL), k[s]), x1L);
-            yR[s] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(xR, oldR), k[s]), x1R);
-            x1L = oldL;
-            x1R = oldR;
-            xL = yL[s];
-            xR = yR[s];
-        }
+        __m128d a, b;
+        splitter.frame(f.split[i], a, b);
         oscillators.step();
-        const __m128d productL = _mm_mul_pd(xL, cosSinPair(*links.tables, oscillators.phaseL));
-        const __m128d productR =
-            _mm_mul_pd(_mm_mul_pd(xR, cosSinPair(*links.tables, oscillators.phaseR)), rightSine);
-        f.shifted[i + 1] = _mm_add_pd(_mm_unpacklo_pd(productL, productR), _mm_unpackhi_pd(productL, productR));
+        f.shifted[i + 1] = shiftLanes(*links.tables, oscillators, a, b, rightSine);
     }
     oscillators.store(e);
-    _mm_storeu_pd(e.hilbertState[0][0][0], firstL);
-    _mm_storeu_pd(e.hilbertState[1][0][0], firstR);
-    for (int s = 0; s < kHilbertStages; ++s) {
-        if (s > 0) {
-            _mm_storeu_pd(e.hilbertState[0][s][0], yL[s - 1]);
-            _mm_storeu_pd(e.hilbertState[1][s][0], yR[s - 1]);
-        }
-        _mm_storeu_pd(e.hilbertState[0][s][1], yL[s]);
-        _mm_storeu_pd(e.hilbertState[1][s][1], yR[s]);
-    }
+    splitter.store(e);
 }
 
 // The delay lines over the sub-block's shifter outputs. Without feedback nothing reads a delay
