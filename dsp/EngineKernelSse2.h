@@ -22,6 +22,19 @@
 
 namespace kernel {
 
+// One frame of a 10 ms cross-fade from `current` to `goal` (a delay length, a notch tap): the fade
+// climbs by fadeStep until a frame finds it at 1 or above, which makes the goal current.
+KELTO_KERNEL void stepFade(int32_t goal, int32_t& current, double& fade, double fadeStep) {
+    if (goal != current) {
+        if (fade < 1.0) {
+            fade += fadeStep;
+        } else {
+            fade = 0.0;
+            current = goal;
+        }
+    }
+}
+
 // One channel's delay write, length fade and read, on the sub-block's locals.
 struct DelayLane {
     double* ring;
@@ -36,14 +49,7 @@ struct DelayLane {
     // The write and the length fade of a frame.
     KELTO_KERNEL void advance(double shifted, int32_t w, double fadeStep) {
         ring[w] = shifted;
-        if (target != length) {
-            if (fade < 1.0) {
-                fade += fadeStep;
-            } else {
-                fade = 0.0;
-                length = target;
-            }
-        }
+        stepFade(target, length, fade, fadeStep);
     }
     // The read of a frame, after its write and fade.
     KELTO_KERNEL double read(int32_t w, int32_t ringLength) const {
@@ -59,14 +65,7 @@ struct DelayLane {
 // The notch tap fade of one frame (after that frame's fade step), shared by both channels.
 KELTO_KERNEL bool notchFadeStep(int32_t active, int32_t& previous, double& fade, double fadeStep) {
     if (active == 0 && previous == 0) return false;  // the network is off: the chains do not run
-    if (active != previous) {
-        if (fade < 1.0) {
-            fade += fadeStep;
-        } else {
-            fade = 0.0;
-            previous = active;
-        }
-    }
+    stepFade(active, previous, fade, fadeStep);
     return true;
 }
 
