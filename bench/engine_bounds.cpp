@@ -4,14 +4,17 @@
 // that chain's adds and multiplies and the add and multiply latencies this run times itself.
 // Counters: nsPerFrame, bodeNsPerFrame, overBode (Bode time / module time), boundNs and overBound
 // (module time / bound; feedback settings only), chainedBoundNs and overChainedBound (the same
-// bound with the latencies as a chain of allpass steps shows them). Each figure is the fastest of the rounds run.
-// bench/README.md holds a table from one run with the CPU it ran on.
+// bound with the latencies as a chain of allpass steps shows them). Each figure is the fastest of
+// the rounds run.
+// With KELTO_BENCH_BASELINE naming another build of the module, that build is timed in the same
+// rounds too (baselineNsPerFrame, overBaseline). bench/README.md holds a table from one run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bench/BodePeer.h"
@@ -89,60 +92,45 @@ ChainOps feedbackChain(int notchTap) {
 
 using Clock = std::chrono::steady_clock;
 
-// ns per operation of a chain of dependent double additions or multiplications.
+// One timing of a chain of dependent double additions or multiplications: ns per operation.
 double dependentOpNs(bool multiply) {
-    constexpr int kOps = 1 << 22;
+    constexpr int kOps = 1 << 21;
     volatile double seed = 1.0, operand = multiply ? 1.0000000001 : 1.0e-9;
-    double best = 1e9;
-    for (int round = 0; round < 7; ++round) {
-        double x = seed;
-        const double c = operand;
-        const auto start = Clock::now();
-        if (multiply)
-            for (int i = 0; i < kOps; i += 8) x = x * c * c * c * c * c * c * c * c;
-        else
-            for (int i = 0; i < kOps; i += 8) x = x + c + c + c + c + c + c + c + c;
-        benchmark::DoNotOptimize(x);
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kOps);
-    }
-    return best;
+    double x = seed;
+    const double c = operand;
+    const auto start = Clock::now();
+    if (multiply)
+        for (int i = 0; i < kOps; i += 8) x = x * c * c * c * c * c * c * c * c;
+    else
+        for (int i = 0; i < kOps; i += 8) x = x + c + c + c + c + c + c + c + c;
+    benchmark::DoNotOptimize(x);
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kOps;
 }
 
-// ns per step of a chain of allpass steps y = (y - a) * k + b: its two additions and one
-// multiplication as they act inside such a chain, where a result passes between the adder and the
-// multiplier (on some processors that costs more than either latency timed alone).
+// One timing of a chain of allpass steps y = (y - a) * k + b: ns per step, its two additions and
+// one multiplication as they act inside such a chain, where a result passes between the adder and
+// the multiplier (on some processors that costs more than either latency timed alone).
 double allpassStepNs() {
-    constexpr int kSteps = 1 << 21;
+    constexpr int kSteps = 1 << 20;
     volatile double seed = 0.5, av = 0.3, kv = -0.95, bv = 0.2;
-    double best = 1e9;
-    for (int round = 0; round < 7; ++round) {
-        double y = seed;
-        const double a = av, k = kv, b = bv;
-        const auto start = Clock::now();
-        for (int i = 0; i < kSteps; i += 4) {
-            y = (y - a) * k + b;
-            y = (y - a) * k + b;
-            y = (y - a) * k + b;
-            y = (y - a) * k + b;
-        }
-        benchmark::DoNotOptimize(y);
-        best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kSteps);
+    double y = seed;
+    const double a = av, k = kv, b = bv;
+    const auto start = Clock::now();
+    for (int i = 0; i < kSteps; i += 4) {
+        y = (y - a) * k + b;
+        y = (y - a) * k + b;
+        y = (y - a) * k + b;
+        y = (y - a) * k + b;
     }
-    return best;
+    benchmark::DoNotOptimize(y);
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / kSteps;
 }
 
-double addNs() {
-    static const double ns = dependentOpNs(false);
-    return ns;
-}
-double mulNs() {
-    static const double ns = dependentOpNs(true);
-    return ns;
-}
-double stepNs() {
-    static const double ns = allpassStepNs();
-    return ns;
-}
+// The fastest of the rounds, for each thing timed.
+struct Fastest {
+    double ns = 1e9;
+    void take(double t) { ns = std::min(ns, t); }
+};
 
 template <typename Process>
 double nsPerFrame(Process&& process, size_t frames) {
@@ -151,30 +139,41 @@ double nsPerFrame(Process&& process, size_t frames) {
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / static_cast<double>(frames);
 }
 
+// A module instance set up for a setting and block size; null effect when it cannot be loaded.
+struct Instance {
+    bench_support::QuietModule module;
+    AEffect* fx;
+
+    Instance(const char* path, const Setting& s, int32_t block) : module({}, tempoHost, path), fx(module.effect) {
+        if (!fx) return;
+        for (int32_t i = 0; i < kNumParams; ++i) fx->setParameter(fx, i, s.values[static_cast<size_t>(i)]);
+        fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, static_cast<float>(enginebench::kRate));
+        fx->dispatcher(fx, effSetBlockSize, 0, block, nullptr, 0.0f);
+        fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
+    }
+};
+
 void BM_EngineBounds(benchmark::State& state) {
     const Setting& s = setting(state.range(0));
     const int32_t block = static_cast<int32_t>(state.range(1));
     state.SetLabel(s.name);
 
-    // KELTO_BENCH_MODULE: another build of the module to measure in this one's place (an earlier
-    // version, for a comparison in the same run).
-    const char* other = std::getenv("KELTO_BENCH_MODULE");
-    bench_support::QuietModule module({}, tempoHost, other && *other ? other : KELTO_MODULE_PATH);
-    AEffect* fx = module.effect;
+    Instance module(KELTO_MODULE_PATH, s, block);
+    // KELTO_BENCH_BASELINE: another build of the module (an earlier version, say) timed in the same
+    // rounds, for counters baselineNsPerFrame and overBaseline.
+    const char* baselinePath = std::getenv("KELTO_BENCH_BASELINE");
+    std::unique_ptr<Instance> baseline;
+    if (baselinePath && *baselinePath) baseline = std::make_unique<Instance>(baselinePath, s, block);
     bench_support::BodePeer peer(KELTO_BODE_LIBRARY, enginebench::kRate, kPeerShiftHz);
-    if (!fx || !peer.ready()) {
-        state.SkipWithError(fx ? "cannot load the Bode shifter" : "cannot load the module");
+    if (!module.fx || (baseline && !baseline->fx) || !peer.ready()) {
+        state.SkipWithError(peer.ready() ? "cannot load the module" : "cannot load the Bode shifter");
         return;
     }
-    for (int32_t i = 0; i < kNumParams; ++i) fx->setParameter(fx, i, s.values[static_cast<size_t>(i)]);
-    fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, static_cast<float>(enginebench::kRate));
-    fx->dispatcher(fx, effSetBlockSize, 0, block, nullptr, 0.0f);
-    fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
 
     constexpr size_t kSignal = 1 << 16;
     std::vector<float> inL = enginebench::loudSignal(kSignal, 3), inR = enginebench::loudSignal(kSignal, 4);
     std::vector<float> outL(kSignal), outR(kSignal);
-    auto runModule = [&] {
+    auto runModule = [&](AEffect* fx) {
         for (size_t done = 0; done + static_cast<size_t>(block) <= kSignal; done += static_cast<size_t>(block)) {
             float* in[2] = {&inL[done], &inR[done]};
             float* out[2] = {&outL[done], &outR[done]};
@@ -187,34 +186,45 @@ void BM_EngineBounds(benchmark::State& state) {
     };
     const size_t frames = kSignal / static_cast<size_t>(block) * static_cast<size_t>(block);
     // Past the first ramps and delay fades: the rounds see the steady state.
-    runModule();
+    runModule(module.fx);
+    if (baseline) runModule(baseline->fx);
     runPeer();
 
-    double module_ns = 1e9, peer_ns = 1e9;
+    // Every round times everything once, so that a change of the processor's clock during the run
+    // touches all figures alike.
+    Fastest kelto, before, bode, add, mul, step;
     for (auto _ : state) {
-        module_ns = std::min(module_ns, nsPerFrame(runModule, frames));
-        peer_ns = std::min(peer_ns, nsPerFrame(runPeer, frames));
+        kelto.take(nsPerFrame([&] { runModule(module.fx); }, frames));
+        if (baseline) before.take(nsPerFrame([&] { runModule(baseline->fx); }, frames));
+        bode.take(nsPerFrame(runPeer, frames));
+        add.take(dependentOpNs(false));
+        mul.take(dependentOpNs(true));
+        step.take(allpassStepNs());
     }
-    state.counters["nsPerFrame"] = module_ns;
-    state.counters["bodeNsPerFrame"] = peer_ns;
-    state.counters["overBode"] = peer_ns / module_ns;
+    state.counters["nsPerFrame"] = kelto.ns;
+    state.counters["bodeNsPerFrame"] = bode.ns;
+    state.counters["overBode"] = bode.ns / kelto.ns;
+    if (baseline) {
+        state.counters["baselineNsPerFrame"] = before.ns;
+        state.counters["overBaseline"] = before.ns / kelto.ns;
+    }
     if (s.feedback) {
         const ChainOps ops = feedbackChain(s.notchTap);
-        const double bound = ops.adds * addNs() + ops.muls * mulNs();
+        const double bound = ops.adds * add.ns + ops.muls * mul.ns;
         state.counters["boundNs"] = bound;
-        state.counters["overBound"] = module_ns / bound;
+        state.counters["overBound"] = kelto.ns / bound;
         // The same operations, each at the latency it shows inside a chain of allpass steps.
-        const double chainedBound = bound * stepNs() / (2.0 * addNs() + mulNs());
+        const double chainedBound = bound * step.ns / (2.0 * add.ns + mul.ns);
         state.counters["chainedBoundNs"] = chainedBound;
-        state.counters["overChainedBound"] = module_ns / chainedBound;
+        state.counters["overChainedBound"] = kelto.ns / chainedBound;
         state.counters["chainAdds"] = ops.adds;
         state.counters["chainMuls"] = ops.muls;
     }
-    state.counters["addNs"] = addNs();
-    state.counters["mulNs"] = mulNs();
-    state.counters["allpassStepNs"] = stepNs();
+    state.counters["addNs"] = add.ns;
+    state.counters["mulNs"] = mul.ns;
+    state.counters["allpassStepNs"] = step.ns;
 }
 
-BENCHMARK(BM_EngineBounds)->ArgsProduct({{0, 1, 2, 3}, {16, 512, 4096}})->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineBounds)->ArgsProduct({{0, 1, 2, 3}, {16, 512, 4096}})->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
