@@ -2,14 +2,14 @@
 // (SSE2, AVX2, AVX-512, where the processor has them) and the plain reference loop that each must
 // match bit for bit (checked before each measurement).
 // Counters: frames per second (items), time per stereo frame, multiple of real time at 44.1 kHz.
-// Measured on an AMD EPYC with AVX-512 (shared with other builds), release build, one run, per
-// stereo frame at 512-frame host blocks:
+// Measured on an AMD EPYC with AVX-512 (shared with other machines; its clock was low in this run),
+// release build, one run, per stereo frame at 512-frame host blocks:
 //                                   reference   sse2      avx2      avx512
-//   plain shift, FEEDBACK 0         31.1 ns     10.1 ns   8.6 ns    7.7 ns
-//   shift with feedback and delays  31.3 ns     27.9 ns   27.7 ns   24.1 ns
-//   notches, FEEDBACK 0             83.9 ns     31.8 ns   27.0 ns   28.9 ns
-//   notches with feedback, delays   82.9 ns     75.6 ns   77.5 ns   77.7 ns
-//   heaviest factory program        83.2 ns     76.6 ns   79.8 ns   77.0 ns
+//   plain shift, FEEDBACK 0         40.2 ns     14.0 ns   11.9 ns   9.8 ns
+//   shift with feedback and delays  40.4 ns     34.8 ns   32.8 ns   28.9 ns
+//   notches, FEEDBACK 0             115.8 ns    56.9 ns   39.3 ns   37.8 ns
+//   notches with feedback, delays   119.8 ns    98.8 ns   83.8 ns   77.8 ns
+//   heaviest factory program        122.9 ns    89.6 ns   80.5 ns   77.4 ns
 // With FEEDBACK 0 the stages run over all frames of a sub-block; with feedback each frame waits for
 // the previous one, and bench_engine_bounds sets those figures beside that chain's latency.
 #include <benchmark/benchmark.h>
