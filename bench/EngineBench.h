@@ -59,13 +59,17 @@ struct Engine {
         links = EngineLinks{&tables, &params, lfo, &random, &steadyTransport, nullptr};
     }
 
-    void process(bool fast, const float* inL, const float* inR, float* outL, float* outR, int32_t frames) {
+    // kernel: a fast loop kernel (engineFastKernelName), or -1 for the plain reference loop.
+    void process(int32_t kernel, const float* inL, const float* inR, float* outL, float* outR, int32_t frames) {
         const float* in[2] = {inL, inR};
         float* out[2] = {outL, outR};
-        if (fast)
-            engineProcess(state, links, in, out, frames);
+        if (kernel >= 0)
+            engineProcessWithKernel(kernel, state, links, in, out, frames);
         else
             engineProcessReference(state, links, in, out, frames);
+    }
+    void process(bool fast, const float* inL, const float* inR, float* outL, float* outR, int32_t frames) {
+        process(fast ? engineChosenFastKernel() : -1, inL, inR, outL, outR, frames);
     }
 };
 
@@ -86,14 +90,15 @@ inline std::vector<float> loudSignal(size_t frames, uint32_t seed) {
 
 // Runs the fast and the reference loop over the same signal in host blocks of `block` frames;
 // empty when every output sample agrees bit for bit, else a description of the first difference.
-inline std::string compareFastWithReference(const Values& values, int32_t block, size_t frames = 30000) {
+inline std::string compareFastWithReference(const Values& values, int32_t block, size_t frames = 30000,
+                                            int32_t kernel = engineChosenFastKernel()) {
     Engine fast(values), reference(values);
     const std::vector<float> inL = loudSignal(frames, 1), inR = loudSignal(frames, 2);
     std::vector<float> fL(frames), fR(frames), rL(frames), rR(frames);
     for (size_t done = 0; done < frames;) {
         const int32_t n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), frames - done));
-        fast.process(true, &inL[done], &inR[done], &fL[done], &fR[done], n);
-        reference.process(false, &inL[done], &inR[done], &rL[done], &rR[done], n);
+        fast.process(kernel, &inL[done], &inR[done], &fL[done], &fR[done], n);
+        reference.process(-1, &inL[done], &inR[done], &rL[done], &rR[done], n);
         done += static_cast<size_t>(n);
     }
     for (size_t i = 0; i < frames; ++i)

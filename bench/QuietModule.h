@@ -23,16 +23,19 @@ struct QuietModule {
     AEffect* effect = nullptr;
     std::string config;  // XDG_CONFIG_HOME of the instance
 
-    // `prepare` may put files into the configuration folder before the instance reads them.
-    explicit QuietModule(const std::function<void(const std::string& config)>& prepare = {}) {
+    // `prepare` may put files into the configuration folder before the instance reads them; `host`
+    // replaces the quiet host where a benchmark needs an answer to more than the version, `module`
+    // the built module where it measures another build.
+    explicit QuietModule(const std::function<void(const std::string& config)>& prepare = {},
+                         audioMasterCallback host = quietHost, const char* module = KELTO_MODULE_PATH) {
         char pattern[] = "/tmp/kelto-bench-XXXXXX";
         if (mkdtemp(pattern)) config = pattern;
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         if (prepare) prepare(config);
-        handle = dlopen(KELTO_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        handle = dlopen(module, RTLD_NOW | RTLD_LOCAL);
         if (!handle) return;
         auto entry = reinterpret_cast<AEffect* (*)(audioMasterCallback)>(dlsym(handle, "VSTPluginMain"));
-        if (entry) effect = entry(quietHost);
+        if (entry) effect = entry(host);
     }
     ~QuietModule() {
         if (effect) effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);

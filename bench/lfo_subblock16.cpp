@@ -3,7 +3,7 @@
 // for the pair, the cross-faded and sixteen-fold sines dearest, the held notes cheapest.
 #include <benchmark/benchmark.h>
 
-#include "dsp/TrigTables.h"
+#include "trig/TrigTables.h"
 #include "mod/LfoClock.h"
 #include "mod/LfoShapes.h"
 

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "dsp/EngineKernel.h"
+#include "dsp/EngineKernelAvx2.h"
 #include "dsp/EngineKernelSse2.h"
 #include "mod/LfoClock.h"
 #include "mod/LfoRate.h"
@@ -66,7 +68,7 @@ void passThrough(const float* const in[2], float* const out[2], int32_t frames) 
 // update every 256 sub-blocks, ramps and LFOs once per sub-block.
 template <void (*Frames)(EngineState&, const EngineLinks&, const float*, const float*, float*, float*, int32_t,
                          const int32_t*)>
-void processBlock(EngineState& e, const EngineLinks& links, const float* const in[2], float* const out[2],
+KELTO_KERNEL void processBlock(EngineState& e, const EngineLinks& links, const float* const in[2], float* const out[2],
                   int32_t frames) {
     if (frames <= 0 || !in || !out || !in[0] || !in[1] || !out[0] || !out[1]) return;
     if (!e.ready()) {
@@ -110,7 +112,86 @@ void processBlock(EngineState& e, const EngineLinks& links, const float* const i
     }
 }
 
+// The fast loop of one instruction set: the zero-feedback form or the feedback form, per sub-block.
+template <void (*SplitterPass)(EngineState&, const EngineLinks&, const int32_t*, kernel::ZeroFeedbackFrames&, int32_t)>
+KELTO_KERNEL void framesFast(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
+                             float* outR, int32_t n, const int32_t* oscIncrement) {
+    if (kernel::zeroFeedbackForm(e))
+        kernel::framesZeroFeedback<SplitterPass>(e, links, inL, inR, outL, outR, n, oscIncrement);
+    else
+        kernel::framesFeedback(e, links, inL, inR, outL, outR, n, oscIncrement);
+}
+
+// One entry point per instruction set, each with the whole block schedule and kernels inlined.
+void processSse2(EngineState& e, const EngineLinks& links, const float* const in[2], float* const out[2],
+                 int32_t frames) {
+    processBlock<framesFast<kernel::splitterPassSse2>>(e, links, in, out, frames);
+}
+__attribute__((target("avx2"))) void processAvx2(EngineState& e, const EngineLinks& links, const float* const in[2],
+                                                 float* const out[2], int32_t frames) {
+    processBlock<framesFast<kernel::splitterPassAvx2>>(e, links, in, out, frames);
+}
+// AVX-512's 32 registers hold more of the feedback form's state across its frame loop.
+__attribute__((target("avx2,avx512f,avx512vl"))) void processAvx512(EngineState& e, const EngineLinks& links,
+                                                                    const float* const in[2], float* const out[2],
+                                                                    int32_t frames) {
+    processBlock<framesFast<kernel::splitterPassAvx2>>(e, links, in, out, frames);
+}
+
+// Whether the processor has a kernel's instructions and the system saves their registers (the
+// run-time library's feature test checks both).
+bool always() { return true; }
+bool hasAvx2() { return __builtin_cpu_supports("avx2"); }
+bool hasAvx512() {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+}
+
+using ProcessFunction = void (*)(EngineState&, const EngineLinks&, const float* const[2], float* const[2], int32_t);
+
+struct FastKernel {
+    const char* name;
+    bool (*supported)();
+    ProcessFunction process;
+};
+
+// The kernels, each preferred to the ones before it where the processor has its instructions.
+constexpr FastKernel kFastKernels[] = {
+    {"sse2", always, processSse2},
+    {"avx2", hasAvx2, processAvx2},
+    {"avx512", hasAvx512, processAvx512},
+};
+constexpr int32_t kFastKernelCount = static_cast<int32_t>(std::size(kFastKernels));
+
+int32_t chooseFastKernel() {
+    __builtin_cpu_init();  // may run before the constructors that would otherwise do it
+    int32_t best = 0;
+    for (int32_t k = 0; k < kFastKernelCount; ++k)
+        if (kFastKernels[k].supported()) best = k;
+    return best;
+}
+
+// Chosen once, when the module is loaded: the audio thread only reads it.
+const int32_t chosenFastKernel = chooseFastKernel();
+
 }  // namespace
+
+int32_t engineFastKernelCount() { return kFastKernelCount; }
+
+const char* engineFastKernelName(int32_t kernel) {
+    return static_cast<uint32_t>(kernel) < static_cast<uint32_t>(kFastKernelCount) ? kFastKernels[kernel].name : "";
+}
+
+bool engineFastKernelSupported(int32_t kernel) {
+    return static_cast<uint32_t>(kernel) < static_cast<uint32_t>(kFastKernelCount) && kFastKernels[kernel].supported();
+}
+
+int32_t engineChosenFastKernel() { return chosenFastKernel; }
+
+void engineProcessWithKernel(int32_t kernel, EngineState& engine, const EngineLinks& links, const float* const in[2],
+                             float* const out[2], int32_t frames) {
+    if (!engineFastKernelSupported(kernel)) kernel = 0;
+    kFastKernels[kernel].process(engine, links, in, out, frames);
+}
 
 // At the top rate each ring holds 12 288 000 doubles (about 98 MB).
 constexpr double kHighestRate = 3072000.0;
@@ -204,7 +285,7 @@ void engineApplyDelayTempo(EngineState& e, const ParamState& params, double beat
 
 void engineProcess(EngineState& engine, const EngineLinks& links, const float* const in[2], float* const out[2],
                    int32_t frames) {
-    processBlock<kernel::framesFast>(engine, links, in, out, frames);
+    kFastKernels[chosenFastKernel].process(engine, links, in, out, frames);
 }
 
 void engineProcessReference(EngineState& engine, const EngineLinks& links, const float* const in[2],

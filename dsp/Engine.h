@@ -5,7 +5,7 @@
 
 #include "dsp/EngineState.h"
 #include "dsp/Transport.h"
-#include "dsp/TrigTables.h"
+#include "trig/TrigTables.h"
 #include "mod/LfoState.h"
 #include "mod/Rand15.h"
 #include "params/ParamState.h"
@@ -50,6 +50,17 @@ void engineClearSignal(EngineState& engine);
 // input. Before a successful resume the input is copied to the output unchanged.
 void engineProcess(EngineState& engine, const EngineLinks& links, const float* const in[2], float* const out[2],
                    int32_t frames);
+
+// The fast loop exists once per instruction set (SSE2, AVX2, AVX-512), every one with the plain
+// loop's bits; engineProcess runs the best one the processor has, chosen once when the module loads.
+// Kernels are numbered 0 (SSE2, always supported) to engineFastKernelCount() - 1.
+int32_t engineFastKernelCount();
+const char* engineFastKernelName(int32_t kernel);
+bool engineFastKernelSupported(int32_t kernel);
+int32_t engineChosenFastKernel();
+// engineProcess with a given kernel (an unsupported one runs the SSE2 kernel); tests and benchmarks.
+void engineProcessWithKernel(int32_t kernel, EngineState& engine, const EngineLinks& links, const float* const in[2],
+                             float* const out[2], int32_t frames);
 
 // The same block computed by the plain one-stage-at-a-time loop: the reference that the fast loop
 // matches bit for bit (benchmarks and tests compare the two).

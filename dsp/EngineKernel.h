@@ -107,8 +107,8 @@ inline void framesReference(EngineState& e, const EngineLinks& links, const floa
         double a = uL;
         double b = uL;
         for (int s = 0; s < kHilbertStages; ++s) {
-            a = allpass(a, e.hilbertCoef[s], e.hilbertState[0][s][0][0], e.hilbertState[0][s][1][0]);
-            b = allpass(b, e.hilbertCoef[kHilbertStages + s], e.hilbertState[0][s][0][1], e.hilbertState[0][s][1][1]);
+            a = allpass(a, e.hilbertCoef[s], e.hilbertState[s][0][0][0], e.hilbertState[s][1][0][0]);
+            b = allpass(b, e.hilbertCoef[kHilbertStages + s], e.hilbertState[s][0][1][0], e.hilbertState[s][1][1][0]);
         }
         lookupCosSin(tables, e.oscPhase[0], cosTheta, sinTheta);
         e.shifted[0] = cosTheta * a + sinTheta * b;
@@ -117,8 +117,8 @@ inline void framesReference(EngineState& e, const EngineLinks& links, const floa
         a = uR;
         b = uR;
         for (int s = 0; s < kHilbertStages; ++s) {
-            a = allpass(a, e.hilbertCoef[s], e.hilbertState[1][s][0][0], e.hilbertState[1][s][1][0]);
-            b = allpass(b, e.hilbertCoef[kHilbertStages + s], e.hilbertState[1][s][0][1], e.hilbertState[1][s][1][1]);
+            a = allpass(a, e.hilbertCoef[s], e.hilbertState[s][0][0][1], e.hilbertState[s][1][0][1]);
+            b = allpass(b, e.hilbertCoef[kHilbertStages + s], e.hilbertState[s][0][1][1], e.hilbertState[s][1][1][1]);
         }
         lookupCosSin(tables, e.oscPhase[1], cosTheta, sinTheta);
         e.shifted[1] = cosTheta * a + (sinTheta * b) * e.invertSmoothed;

@@ -1,21 +1,38 @@
-// The per-sample signal path of one sub-block with the independent filter chains side by side in
-// SSE2 registers: left and right notch chains in one pair, paths A and B of each channel in another.
-// Every lane performs the plain loop's operations in the plain loop's order, so the results are the
-// same bit for bit; only chains that do not depend on each other share a register, never frames.
+// The fast forms of the per-sample signal path of one sub-block. Every value is computed by the
+// plain loop's operations in the plain loop's order, so the results are the same bit for bit; what
+// changes is only which independent operations the processor can have in flight at once.
+//  - With feedback, each frame waits for the previous frame's shifter output: one pass over the
+//    frames, left and right in the two lanes of a register, so that no shuffle lengthens that
+//    frame-to-frame chain.
+//  - With a feedback gain of exactly 0 nothing crosses from one frame to the next but each allpass
+//    stage's own recursion: the sub-block runs stage after stage over all its frames (the notch
+//    chain, then the phase splitter), and stage k of frame n overlaps stage k + 1 of frame n - 1.
+// The kernels are written once over SSE2 intrinsics and compiled again for AVX2 and AVX-512 (the
+// VEX and EVEX forms spare register copies, AVX-512 has twice the registers); AVX2 adds a splitter
+// pass with a frame's four chains in one register (EngineKernelAvx2.h). No kernel uses a fused
+// multiply-add: the plain loop rounds every product before the sum.
 #pragma once
 
 #include <emmintrin.h>
 
 #include "dsp/EngineKernel.h"
 
+// Kernels are inlined into each instruction set's entry point, so that each is compiled for it.
+#define KELTO_KERNEL inline __attribute__((always_inline))
+
 namespace kernel {
 
-// One allpass stage on two chains at once: y = (x - y1) * k + x1, per lane.
-inline __m128d allpassPair(__m128d x, __m128d k, __m128d& x1, __m128d& y1) {
-    const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, y1), k), x1);
-    x1 = x;
-    y1 = y;
-    return y;
+// One frame of a 10 ms cross-fade from `current` to `goal` (a delay length, a notch tap): the fade
+// climbs by fadeStep until a frame finds it at 1 or above, which makes the goal current.
+KELTO_KERNEL void stepFade(int32_t goal, int32_t& current, double& fade, double fadeStep) {
+    if (goal != current) {
+        if (fade < 1.0) {
+            fade += fadeStep;
+        } else {
+            fade = 0.0;
+            current = goal;
+        }
+    }
 }
 
 // One channel's delay write, length fade and read, on the sub-block's locals.
@@ -25,16 +42,17 @@ struct DelayLane {
     int32_t target;
     double fade;
 
-    double step(double shifted, int32_t w, int32_t ringLength, double fadeStep) {
+    KELTO_KERNEL double step(double shifted, int32_t w, int32_t ringLength, double fadeStep) {
+        advance(shifted, w, fadeStep);
+        return read(w, ringLength);
+    }
+    // The write and the length fade of a frame.
+    KELTO_KERNEL void advance(double shifted, int32_t w, double fadeStep) {
         ring[w] = shifted;
-        if (target != length) {
-            if (fade < 1.0) {
-                fade += fadeStep;
-            } else {
-                fade = 0.0;
-                length = target;
-            }
-        }
+        stepFade(target, length, fade, fadeStep);
+    }
+    // The read of a frame, after its write and fade.
+    KELTO_KERNEL double read(int32_t w, int32_t ringLength) const {
         int32_t iOld = w - length;
         if (iOld < 0) iOld += ringLength;
         int32_t iNew = w - target;
@@ -44,45 +62,169 @@ struct DelayLane {
     }
 };
 
-// ZeroFeedback: the sub-block's feedback gain is exactly 0. The feedback sum is then
-// (blend * 0 + x) + offset, which equals x + offset for every finite blend (a signed zero added to
-// x leaves x, and the non-zero offset absorbs the sign of a zero x), so the frames no longer wait
-// for each other and the processor can overlap them. blend is finite while the loop has only run
-// with gains in range (EngineState::loopInRange); after a stronger loop, which may have driven its
-// values towards the double range, the frames take the one-pass form until the state is cleared.
-template <bool ZeroFeedback>
-inline void framesSse2(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
-                       float* outR, int32_t n, const int32_t* oscIncrement) {
-    const TrigTables& tables = *links.tables;
-    const std::atomic<int32_t>& lrLock = links.params->lrLock;
+// The notch tap fade of one frame (after that frame's fade step), shared by both channels.
+KELTO_KERNEL bool notchFadeStep(int32_t active, int32_t& previous, double& fade, double fadeStep) {
+    if (active == 0 && previous == 0) return false;  // the network is off: the chains do not run
+    stepFade(active, previous, fade, fadeStep);
+    return true;
+}
 
+// The two shift oscillators stepped frame by frame: the phases advance, lrLock is read in every
+// frame, and the lookup gives cos and sin of both.
+struct OscillatorRun {
+    const TrigTables& tables;
+    const std::atomic<int32_t>& lrLock;
+    uint32_t phaseL, phaseR;
+    const uint32_t incrementL, incrementR;
+
+    KELTO_KERNEL OscillatorRun(const EngineState& e, const EngineLinks& links, const int32_t* oscIncrement)
+        : tables(*links.tables), lrLock(links.params->lrLock), phaseL(e.oscPhase[0]), phaseR(e.oscPhase[1]),
+          incrementL(static_cast<uint32_t>(oscIncrement[0])), incrementR(static_cast<uint32_t>(oscIncrement[1])) {}
+    KELTO_KERNEL void step() {
+        phaseL += incrementL;
+        phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
+    }
+    KELTO_KERNEL void next(double* trig) {
+        step();
+        lookupCosSin(tables, phaseL, trig[0], trig[1]);
+        lookupCosSin(tables, phaseR, trig[2], trig[3]);
+    }
+    KELTO_KERNEL void store(EngineState& e) const {
+        e.oscPhase[0] = phaseL;
+        e.oscPhase[1] = phaseR;
+    }
+};
+
+// cos and sin of a phase as one pair (cos in lane 0), the lookup's products and sums in its order:
+// the coarse pair (cos, sin) times the fine cosine, then minus and plus the swapped pair (sin, cos)
+// times the fine sine: cos = cosC cosF - sinC sinF, sin = sinC cosF + cosC sinF.
+KELTO_KERNEL __m128d cosSinPair(const TrigTables& t, uint32_t p) {
+    const uint32_t c = p >> 24;
+    const uint32_t f = (p >> 16) & 255u;
+    const __m128d coarse = _mm_loadh_pd(_mm_load_sd(&t.cosCoarse[c]), &t.sinCoarse[c]);
+    const __m128d swapped = _mm_shuffle_pd(coarse, coarse, 1);
+    const __m128d a = _mm_mul_pd(coarse, _mm_load1_pd(&t.cosFine[f]));
+    const __m128d b = _mm_mul_pd(swapped, _mm_load1_pd(&t.sinFine[f]));
+    return _mm_move_sd(_mm_add_pd(a, b), _mm_sub_pd(a, b));
+}
+
+// The output mix of a sub-block, (s - x) * mix + x with s the shifter output of the frame before:
+// it feeds nothing back, so it runs after the frames. dry and previous: left in lane 0, right in 1.
+KELTO_KERNEL void mixPass(double mixValue, const __m128d* dry, const __m128d* previous, float* outL, float* outR,
+                          int32_t n) {
+    const __m128d mix = _mm_set1_pd(mixValue);
+    int32_t i = 0;
+    for (; i + 2 <= n; i += 2) {  // two frames: left 0, left 1, right 0, right 1
+        const __m128 first = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(previous[i], dry[i]), mix), dry[i]));
+        const __m128 second =
+            _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(previous[i + 1], dry[i + 1]), mix), dry[i + 1]));
+        const __m128 both = _mm_unpacklo_ps(first, second);
+        _mm_storel_pi(reinterpret_cast<__m64*>(outL + i), both);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(outR + i), both);
+    }
+    if (i < n) {
+        const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(previous[i], dry[i]), mix), dry[i]));
+        outL[i] = _mm_cvtss_f32(out);
+        outR[i] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+    }
+}
+
+// The sub-block's input samples widened to double (left in lane 0, right in 1), non-finite ones as
+// 0, four frames at a time: every input is read before any output of the sub-block is written.
+KELTO_KERNEL void inputPass(const float* inL, const float* inR, int32_t n, __m128d* dry) {
+    const __m128i exponent = _mm_set1_epi32(0x7F800000);
+    int32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 l = _mm_loadu_ps(inL + i);
+        __m128 r = _mm_loadu_ps(inR + i);
+        const __m128i lBits = _mm_and_si128(_mm_castps_si128(l), exponent);
+        const __m128i rBits = _mm_and_si128(_mm_castps_si128(r), exponent);
+        l = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lBits, exponent)), l);
+        r = _mm_andnot_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(rBits, exponent)), r);
+        const __m128 low = _mm_unpacklo_ps(l, r);   // L0 R0 L1 R1
+        const __m128 high = _mm_unpackhi_ps(l, r);  // L2 R2 L3 R3
+        dry[i] = _mm_cvtps_pd(low);
+        dry[i + 1] = _mm_cvtps_pd(_mm_movehl_ps(low, low));
+        dry[i + 2] = _mm_cvtps_pd(high);
+        dry[i + 3] = _mm_cvtps_pd(_mm_movehl_ps(high, high));
+    }
+    for (; i < n; ++i) dry[i] = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
+}
+
+// The phase splitter with left and right in the two lanes of a register, one register per path.
+// A stage's previous input is the previous stage's previous output (every writer keeps it so;
+// resume clears both), so each chain carries one previous input only, that of its first stage.
+struct SplitterLanes {
+    __m128d kA[kHilbertStages], kB[kHilbertStages], yA[kHilbertStages], yB[kHilbertStages];
+    __m128d firstA, firstB;
+
+    KELTO_KERNEL explicit SplitterLanes(const EngineState& e)
+        : firstA(_mm_loadu_pd(e.hilbertState[0][0][0])), firstB(_mm_loadu_pd(e.hilbertState[0][0][1])) {
+        for (int s = 0; s < kHilbertStages; ++s) {
+            kA[s] = _mm_set1_pd(e.hilbertCoef[s]);
+            kB[s] = _mm_set1_pd(e.hilbertCoef[kHilbertStages + s]);
+            yA[s] = _mm_loadu_pd(e.hilbertState[s][1][0]);
+            yB[s] = _mm_loadu_pd(e.hilbertState[s][1][1]);
+        }
+    }
+    // One frame: u (left, right) through path A into a and through path B into b.
+    KELTO_KERNEL void frame(__m128d u, __m128d& a, __m128d& b) {
+        __m128d xA = firstA, xB = firstB;
+        firstA = firstB = a = b = u;
+#pragma GCC unroll 6
+        for (int s = 0; s < kHilbertStages; ++s) {
+            const __m128d newA = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(a, yA[s]), kA[s]), xA);
+            const __m128d newB = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(b, yB[s]), kB[s]), xB);
+            xA = yA[s];
+            xB = yB[s];
+            yA[s] = a = newA;
+            yB[s] = b = newB;
+        }
+    }
+    KELTO_KERNEL void store(EngineState& e) const {
+        for (int s = 0; s < kHilbertStages; ++s) {
+            _mm_storeu_pd(e.hilbertState[s][0][0], s == 0 ? firstA : yA[s - 1]);
+            _mm_storeu_pd(e.hilbertState[s][0][1], s == 0 ? firstB : yB[s - 1]);
+            _mm_storeu_pd(e.hilbertState[s][1][0], yA[s]);
+            _mm_storeu_pd(e.hilbertState[s][1][1], yB[s]);
+        }
+    }
+};
+
+// The shift of both channels from the splitter's paths: cos * a + sin * b on the left,
+// cos * a + (sin * b) * invert on the right (the left's sine product times 1 stays as it is).
+KELTO_KERNEL __m128d shiftLanes(const TrigTables& tables, const OscillatorRun& oscillators, __m128d a, __m128d b,
+                                __m128d rightSine) {
+    const __m128d left = cosSinPair(tables, oscillators.phaseL);
+    const __m128d right = cosSinPair(tables, oscillators.phaseR);
+    const __m128d cosine = _mm_unpacklo_pd(left, right);
+    const __m128d sine = _mm_unpackhi_pd(left, right);
+    return _mm_add_pd(_mm_mul_pd(cosine, a), _mm_mul_pd(_mm_mul_pd(sine, b), rightSine));
+}
+
+// The feedback form: each frame waits for the previous frame's shifter output. One pass over the
+// frames with the left channel in lane 0 and the right in lane 1 of every register: the two
+// channels' steps are the same operations in the same order, so the frame-to-frame chain of the
+// feedback sum, the notch chain (its two taps picked as they pass, the fade step taken first since
+// it reads no signal), the splitter and the shift needs no lane shuffle, and each register does
+// the work of two. The work off that chain (oscillators, output mix, delay lines) stays inside the
+// frame loop, where the processor runs it while the chain waits; done in passes of its own it
+// would queue behind the chain.
+KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
+                                 float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
+    OscillatorRun oscillators(e, links, oscIncrement);
     const __m128d crossfeed = _mm_set1_pd(e.crossfeedSmoothed);
     const __m128d delayMix = _mm_set1_pd(e.delayMixSmoothed);
     const __m128d feedback = _mm_set1_pd(e.feedbackSmoothed);
-    const __m128d mix = _mm_set1_pd(e.mixSmoothed);
     const __m128d offset = _mm_set1_pd(e.denormalOffset);
+    const __m128d mix = _mm_set1_pd(e.mixSmoothed);
     const __m128d half = _mm_set1_pd(0.5);
-    const __m128d rightSine = _mm_set_pd(e.invertSmoothed, 1.0);  // (cos part x 1, sin part x invert)
+    const __m128d rightSine = _mm_set_pd(e.invertSmoothed, 1.0);  // the left's sine products times 1
     const __m128d notchCoef = _mm_set1_pd(e.hilbertCoef[kNotchCoefIndex]);
-    __m128d hilbertCoef[kHilbertStages];
-    for (int s = 0; s < kHilbertStages; ++s)
-        hilbertCoef[s] = _mm_set_pd(e.hilbertCoef[kHilbertStages + s], e.hilbertCoef[s]);
-
-    __m128d x1L[kHilbertStages], y1L[kHilbertStages], x1R[kHilbertStages], y1R[kHilbertStages];
-    for (int s = 0; s < kHilbertStages; ++s) {
-        x1L[s] = _mm_loadu_pd(e.hilbertState[0][s][0]);
-        y1L[s] = _mm_loadu_pd(e.hilbertState[0][s][1]);
-        x1R[s] = _mm_loadu_pd(e.hilbertState[1][s][0]);
-        y1R[s] = _mm_loadu_pd(e.hilbertState[1][s][1]);
-    }
-
+    SplitterLanes splitter(e);
     __m128d shifted = _mm_loadu_pd(e.shifted);
     __m128d delayOut = _mm_loadu_pd(e.delayOut);
-    uint32_t phaseL = e.oscPhase[0];
-    uint32_t phaseR = e.oscPhase[1];
-    const uint32_t incrementL = static_cast<uint32_t>(oscIncrement[0]);
-    const uint32_t incrementR = static_cast<uint32_t>(oscIncrement[1]);
-    int32_t notchActive = e.notchActive;
+    const int32_t notchActive = e.notchActive;
     int32_t notchPrevious = e.notchPrevious;
     double notchFade = e.notchFade;
     const double fadeStep = e.fadeStep;
@@ -93,88 +235,52 @@ inline void framesSse2(EngineState& e, const EngineLinks& links, const float* in
 
     for (int32_t i = 0; i < n; ++i) {
         while (w >= ringLength) w -= ringLength;
-
-        phaseL += incrementL;
-        phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
-
+        oscillators.step();
         const __m128d x = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
-        __m128d v;
-        if constexpr (ZeroFeedback) {
-            v = _mm_add_pd(x, offset);
-        } else {
-            const __m128d own = delayOut;
-            const __m128d other = _mm_shuffle_pd(delayOut, delayOut, 1);
-            const __m128d crossed = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(other, own), crossfeed), own);
-            const __m128d blend = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(crossed, shifted), delayMix), shifted);
-            v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(blend, feedback), x), offset);
-        }
         const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(shifted, x), mix), x));
         outL[i] = _mm_cvtss_f32(out);
         outR[i] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
 
+        // crossed = (other delay - own delay) * D-XFADE + own delay, per channel.
+        const __m128d other = _mm_shuffle_pd(delayOut, delayOut, 1);
+        const __m128d crossed = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(other, delayOut), crossfeed), delayOut);
+        const __m128d blend = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(crossed, shifted), delayMix), shifted);
+        const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(blend, feedback), x), offset);
+
         __m128d t = v;
-        if (notchActive != 0 || notchPrevious != 0) {
-            __m128d taps[kNotchStages];
-            __m128d s = v;
-            for (int k = 0; k < kNotchStages; ++k) {
-                double* state = &e.notchState[k][0][0];
-                const __m128d x1 = _mm_loadu_pd(state);
-                const __m128d y1 = _mm_loadu_pd(state + 2);
-                const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(s, y1), notchCoef), x1);
-                _mm_storeu_pd(state, s);
+        if (notchFadeStep(notchActive, notchPrevious, notchFade, fadeStep)) {
+            __m128d chain = v, from = _mm_setzero_pd(), to = _mm_setzero_pd();
+            for (int s = 0; s < kNotchStages; ++s) {
+                double* state = &e.notchState[s][0][0];  // x1 L, x1 R, y1 L, y1 R
+                const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(chain, _mm_loadu_pd(state + 2)), notchCoef),
+                                             _mm_loadu_pd(state));
+                _mm_storeu_pd(state, chain);
                 _mm_storeu_pd(state + 2, y);
-                taps[k] = y;
-                s = y;
+                chain = y;
+                if (s == notchPrevious) from = y;
+                if (s == notchActive) to = y;
             }
-            if (notchActive != notchPrevious) {
-                if (notchFade < 1.0) {
-                    notchFade += fadeStep;
-                } else {
-                    notchFade = 0.0;
-                    notchPrevious = notchActive;
-                }
-            }
-            const __m128d from = taps[notchPrevious];
-            t = _mm_add_pd(from, _mm_mul_pd(_mm_sub_pd(taps[notchActive], from), _mm_set1_pd(notchFade)));
+            t = _mm_add_pd(from, _mm_mul_pd(_mm_sub_pd(to, from), _mm_set1_pd(notchFade)));
         }
         const __m128d u = _mm_mul_pd(_mm_add_pd(t, v), half);
 
-        __m128d hL = _mm_unpacklo_pd(u, u);
-        __m128d hR = _mm_unpackhi_pd(u, u);
-#pragma GCC unroll 6
-        for (int s = 0; s < kHilbertStages; ++s) {
-            hL = allpassPair(hL, hilbertCoef[s], x1L[s], y1L[s]);
-            hR = allpassPair(hR, hilbertCoef[s], x1R[s], y1R[s]);
-        }
-
-        double cosL, sinL, cosR, sinR;
-        lookupCosSin(tables, phaseL, cosL, sinL);
-        lookupCosSin(tables, phaseR, cosR, sinR);
-        const __m128d productL = _mm_mul_pd(hL, _mm_set_pd(sinL, cosL));                       // cos a, sin b
-        const __m128d productR = _mm_mul_pd(_mm_mul_pd(hR, _mm_set_pd(sinR, cosR)), rightSine);  // cos a, (sin b) inv
-        const double sL = _mm_cvtsd_f64(_mm_add_sd(productL, _mm_unpackhi_pd(productL, productL)));
-        const double sR = _mm_cvtsd_f64(_mm_add_sd(productR, _mm_unpackhi_pd(productR, productR)));
-        shifted = _mm_set_pd(sR, sL);
-
+        __m128d a, b;
+        splitter.frame(u, a, b);
+        shifted = shiftLanes(*links.tables, oscillators, a, b, rightSine);
+        double sL, sR;
+        _mm_storel_pd(&sL, shifted);
+        _mm_storeh_pd(&sR, shifted);
         const double dL = delayL.step(sL, w, ringLength, fadeStep);
         const double dR = delayR.step(sR, w, ringLength, fadeStep);
         delayOut = _mm_set_pd(dR, dL);
-
         w += 1;
     }
+    oscillators.store(e);
 
-    for (int s = 0; s < kHilbertStages; ++s) {
-        _mm_storeu_pd(e.hilbertState[0][s][0], x1L[s]);
-        _mm_storeu_pd(e.hilbertState[0][s][1], y1L[s]);
-        _mm_storeu_pd(e.hilbertState[1][s][0], x1R[s]);
-        _mm_storeu_pd(e.hilbertState[1][s][1], y1R[s]);
-    }
+    splitter.store(e);
     _mm_storeu_pd(e.shifted, shifted);
     _mm_storeu_pd(e.delayOut, delayOut);
-    e.oscPhase[0] = phaseL;
-    e.oscPhase[1] = phaseR;
     e.notchPrevious = notchPrevious;
-    e.notchActive = notchActive;
     e.notchFade = notchFade;
     e.writeIndex = w;
     e.delayLength[0] = delayL.length;
@@ -183,115 +289,94 @@ inline void framesSse2(EngineState& e, const EngineLinks& links, const float* in
     e.delayFade[1] = delayR.fade;
 }
 
-// Zero feedback and the notch network off: nothing of one frame feeds the next frame's filter
-// input, so the sub-block runs in two passes. The first runs the four splitter chains over all its
-// frames (each stage still waits only for its own previous output, so the processor overlaps many
-// frames); the second applies the oscillators, the mix and the delay lines. Each value is computed
-// by the same operations as in the one-pass loop.
-inline void framesSse2Open(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
-                           float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
-    const TrigTables& tables = *links.tables;
-    const std::atomic<int32_t>& lrLock = links.params->lrLock;
-    const __m128d mix = _mm_set1_pd(e.mixSmoothed);
-    const __m128d offset = _mm_set1_pd(e.denormalOffset);
-    const __m128d half = _mm_set1_pd(0.5);
-    const __m128d rightSine = _mm_set_pd(e.invertSmoothed, 1.0);
-    __m128d hilbertCoef[kHilbertStages];
-    for (int s = 0; s < kHilbertStages; ++s)
-        hilbertCoef[s] = _mm_set_pd(e.hilbertCoef[kHilbertStages + s], e.hilbertCoef[s]);
+// The zero-feedback form's work between the passes: per frame, left in lane 0 and right in lane 1.
+struct ZeroFeedbackFrames {
+    __m128d dry[kSubBlockFrames];          // x
+    __m128d split[kSubBlockFrames];        // u = (t + v) * 0.5, the splitter's input
+    __m128d shifted[kSubBlockFrames + 1];  // shifter outputs: [0] before the sub-block, [i + 1] of frame i
+};
 
-    __m128d dry[kSubBlockFrames], paths[2][kSubBlockFrames];
-    for (int32_t i = 0; i < n; ++i) dry[i] = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
-
-    // The four chains of both channels in one pass, so that many independent stages are in flight.
-    // A stage's previous input is the previous stage's previous output
-    // (every writer keeps it so; resume clears both), so each chain carries one previous input
-    // only, and the whole state fits the sixteen registers.
-    {
-        __m128d firstL = _mm_loadu_pd(e.hilbertState[0][0][0]);
-        __m128d firstR = _mm_loadu_pd(e.hilbertState[1][0][0]);
-        __m128d yL[kHilbertStages], yR[kHilbertStages];
-        for (int s = 0; s < kHilbertStages; ++s) {
-            yL[s] = _mm_loadu_pd(e.hilbertState[0][s][1]);
-            yR[s] = _mm_loadu_pd(e.hilbertState[1][s][1]);
+// Notch chains stage after stage over the first `frames` frames (those before the network turns
+// off), then the tap fade and the average with the chain's input. v: the feedback sums x + offset.
+KELTO_KERNEL void notchPass(EngineState& e, const __m128d* v, int32_t frames, const int32_t* previousAt,
+                            const double* fadeAt, __m128d* split) {
+    __m128d taps[kNotchStages][kSubBlockFrames];
+    const __m128d k = _mm_set1_pd(e.hilbertCoef[kNotchCoefIndex]);
+    const __m128d* in = v;
+    for (int s = 0; s < kNotchStages; ++s) {
+        double* state = &e.notchState[s][0][0];
+        __m128d x1 = _mm_loadu_pd(state);
+        __m128d y1 = _mm_loadu_pd(state + 2);
+        for (int32_t i = 0; i < frames; ++i) {
+            const __m128d x = in[i];
+            y1 = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(x, y1), k), x1);
+            x1 = x;
+            taps[s][i] = y1;
         }
-        for (int32_t i = 0; i < n; ++i) {
-            const __m128d v = _mm_add_pd(dry[i], offset);
-            const __m128d u = _mm_mul_pd(_mm_add_pd(v, v), half);
-            __m128d xL = _mm_unpacklo_pd(u, u);
-            __m128d xR = _mm_unpackhi_pd(u, u);
-            __m128d x1L = firstL;
-            __m128d x1R = firstR;
-            firstL = xL;
-            firstR = xR;
-#pragma GCC unroll 6
-            for (int s = 0; s < kHilbertStages; ++s) {
-                const __m128d oldL = yL[s];
-                const __m128d oldR = yR[s];
-                const __m128d k = hilbertCoef[s];
-                yL[s] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(xL, oldL), k), x1L);
-                yR[s] = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(xR, oldR), k), x1R);
-                x1L = oldL;
-                x1R = oldR;
-                xL = yL[s];
-                xR = yR[s];
-            }
-            paths[0][i] = xL;
-            paths[1][i] = xR;
-        }
-        _mm_storeu_pd(e.hilbertState[0][0][0], firstL);
-        _mm_storeu_pd(e.hilbertState[1][0][0], firstR);
-        for (int s = 0; s < kHilbertStages; ++s) {
-            if (s > 0) {
-                _mm_storeu_pd(e.hilbertState[0][s][0], yL[s - 1]);
-                _mm_storeu_pd(e.hilbertState[1][s][0], yR[s - 1]);
-            }
-            _mm_storeu_pd(e.hilbertState[0][s][1], yL[s]);
-            _mm_storeu_pd(e.hilbertState[1][s][1], yR[s]);
-        }
+        _mm_storeu_pd(state, x1);
+        _mm_storeu_pd(state + 2, y1);
+        in = taps[s];
     }
-    const __m128d* pathsL = paths[0];
-    const __m128d* pathsR = paths[1];
+    const int32_t active = e.notchActive;
+    const __m128d half = _mm_set1_pd(0.5);
+    for (int32_t i = 0; i < frames; ++i) {
+        const __m128d from = taps[previousAt[i]][i];
+        const __m128d t = _mm_add_pd(from, _mm_mul_pd(_mm_sub_pd(taps[active][i], from), _mm_set1_pd(fadeAt[i])));
+        split[i] = _mm_mul_pd(_mm_add_pd(t, v[i]), half);
+    }
+}
 
-    __m128d shifted = _mm_loadu_pd(e.shifted);
-    double dL = e.delayOut[0];
-    double dR = e.delayOut[1];
-    uint32_t phaseL = e.oscPhase[0];
-    uint32_t phaseR = e.oscPhase[1];
-    const uint32_t incrementL = static_cast<uint32_t>(oscIncrement[0]);
-    const uint32_t incrementR = static_cast<uint32_t>(oscIncrement[1]);
+// The phase splitter and the shift of the zero-feedback form, frame after frame over the sub-block.
+KELTO_KERNEL void splitterPassSse2(EngineState& e, const EngineLinks& links, const int32_t* oscIncrement,
+                                   ZeroFeedbackFrames& f, int32_t n) {
+    OscillatorRun oscillators(e, links, oscIncrement);
+    SplitterLanes splitter(e);
+    const __m128d rightSine = _mm_set_pd(e.invertSmoothed, 1.0);
+    for (int32_t i = 0; i < n; ++i) {
+        __m128d a, b;
+        splitter.frame(f.split[i], a, b);
+        oscillators.step();
+        f.shifted[i + 1] = shiftLanes(*links.tables, oscillators, a, b, rightSine);
+    }
+    oscillators.store(e);
+    splitter.store(e);
+}
+
+// The delay lines over the sub-block's shifter outputs. Without feedback nothing reads a delay
+// output before the sub-block ends, so the rings are written and their fades advanced in every
+// frame, but only the last frame reads them.
+KELTO_KERNEL void delayPass(EngineState& e, const __m128d* shifted, int32_t n) {
     const double fadeStep = e.fadeStep;
     const int32_t ringLength = e.delayBufferLength;
     int32_t w = e.writeIndex;
     DelayLane delayL{e.delayBuffer[0].get(), e.delayLength[0], e.delayLengthTarget[0], e.delayFade[0]};
     DelayLane delayR{e.delayBuffer[1].get(), e.delayLength[1], e.delayLengthTarget[1], e.delayFade[1]};
+    if (delayL.target == delayL.length && delayR.target == delayR.length) {
+        // No fade running (none starts inside a sub-block): the frames only write.
+        for (int32_t i = 0; i < n; ++i) {
+            while (w >= ringLength) w -= ringLength;
+            _mm_storel_pd(delayL.ring + w, shifted[i]);
+            _mm_storeh_pd(delayR.ring + w, shifted[i]);
+            w += 1;
+        }
+        e.delayOut[0] = delayL.read(w - 1, ringLength);
+        e.delayOut[1] = delayR.read(w - 1, ringLength);
+        e.writeIndex = w;
+        return;
+    }
     for (int32_t i = 0; i < n; ++i) {
         while (w >= ringLength) w -= ringLength;
-        phaseL += incrementL;
-        phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
-
-        const __m128d x = dry[i];
-        const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(shifted, x), mix), x));
-        outL[i] = _mm_cvtss_f32(out);
-        outR[i] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
-
-        double cosL, sinL, cosR, sinR;
-        lookupCosSin(tables, phaseL, cosL, sinL);
-        lookupCosSin(tables, phaseR, cosR, sinR);
-        const __m128d productL = _mm_mul_pd(pathsL[i], _mm_set_pd(sinL, cosL));
-        const __m128d productR = _mm_mul_pd(_mm_mul_pd(pathsR[i], _mm_set_pd(sinR, cosR)), rightSine);
-        const double sL = _mm_cvtsd_f64(_mm_add_sd(productL, _mm_unpackhi_pd(productL, productL)));
-        const double sR = _mm_cvtsd_f64(_mm_add_sd(productR, _mm_unpackhi_pd(productR, productR)));
-        shifted = _mm_set_pd(sR, sL);
-        dL = delayL.step(sL, w, ringLength, fadeStep);
-        dR = delayR.step(sR, w, ringLength, fadeStep);
+        double sL, sR;
+        _mm_storel_pd(&sL, shifted[i]);
+        _mm_storeh_pd(&sR, shifted[i]);
+        delayL.advance(sL, w, fadeStep);
+        delayR.advance(sR, w, fadeStep);
+        if (i == n - 1) {
+            e.delayOut[0] = delayL.read(w, ringLength);
+            e.delayOut[1] = delayR.read(w, ringLength);
+        }
         w += 1;
     }
-    _mm_storeu_pd(e.shifted, shifted);
-    e.delayOut[0] = dL;
-    e.delayOut[1] = dR;
-    e.oscPhase[0] = phaseL;
-    e.oscPhase[1] = phaseR;
     e.writeIndex = w;
     e.delayLength[0] = delayL.length;
     e.delayLength[1] = delayR.length;
@@ -299,17 +384,39 @@ inline void framesSse2Open(EngineState& e, const EngineLinks& links, const float
     e.delayFade[1] = delayR.fade;
 }
 
-// The fast loop: the zero-feedback forms when the gain is exactly 0 for the whole sub-block and the
-// loop has stayed in range (the notch indices cannot change within a sub-block while the network
-// is off).
-inline void framesFast(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
-                       float* outR, int32_t n, const int32_t* oscIncrement) {
-    if (e.feedbackSmoothed != 0.0 || !e.loopInRange)
-        framesSse2<false>(e, links, inL, inR, outL, outR, n, oscIncrement);
-    else if (e.notchActive != 0 || e.notchPrevious != 0)
-        framesSse2<true>(e, links, inL, inR, outL, outR, n, oscIncrement);
-    else
-        framesSse2Open(e, links, inL, inR, outL, outR, n, oscIncrement);
+// The zero-feedback form. The feedback sum is then (blend * 0 + x) + offset, which equals
+// x + offset for every finite blend (a signed zero added to x leaves x, and the non-zero offset
+// absorbs the sign of a zero x), so no frame waits for another's output. blend is finite while the
+// loop has only run with gains in range (EngineState::loopInRange); after a stronger loop, which
+// may have driven its values towards the double range, the feedback form runs until the state is
+// cleared. The network's fade reads no signal, so its course over the sub-block is known first.
+template <void (*SplitterPass)(EngineState&, const EngineLinks&, const int32_t*, ZeroFeedbackFrames&, int32_t)>
+KELTO_KERNEL void framesZeroFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
+                                     float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
+    ZeroFeedbackFrames f;
+    __m128d v[kSubBlockFrames];
+    const __m128d offset = _mm_set1_pd(e.denormalOffset);
+    const __m128d half = _mm_set1_pd(0.5);
+    inputPass(inL, inR, n, f.dry);
+    for (int32_t i = 0; i < n; ++i) v[i] = _mm_add_pd(f.dry[i], offset);
+    int32_t networkFrames = 0;
+    int32_t previousAt[kSubBlockFrames];
+    double fadeAt[kSubBlockFrames];
+    while (networkFrames < n && notchFadeStep(e.notchActive, e.notchPrevious, e.notchFade, e.fadeStep)) {
+        previousAt[networkFrames] = e.notchPrevious;
+        fadeAt[networkFrames] = e.notchFade;
+        ++networkFrames;
+    }
+    if (networkFrames > 0) notchPass(e, v, networkFrames, previousAt, fadeAt, f.split);
+    for (int32_t i = networkFrames; i < n; ++i) f.split[i] = _mm_mul_pd(_mm_add_pd(v[i], v[i]), half);
+    f.shifted[0] = _mm_loadu_pd(e.shifted);
+    SplitterPass(e, links, oscIncrement, f, n);
+    mixPass(e.mixSmoothed, f.dry, f.shifted, outL, outR, n);
+    _mm_storeu_pd(e.shifted, f.shifted[n]);
+    delayPass(e, f.shifted + 1, n);
 }
+
+// Which form a sub-block takes.
+KELTO_KERNEL bool zeroFeedbackForm(const EngineState& e) { return e.feedbackSmoothed == 0.0 && e.loopInRange; }
 
 }  // namespace kernel

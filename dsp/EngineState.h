@@ -42,10 +42,10 @@ struct EngineState {
     double crossfeedSmoothed = 0.0, crossfeedStep = 0.0;
     double delayMixSmoothed = 0.0, delayMixStep = 0.0;
 
-    // Filter memories. The innermost index runs over the chains that are computed side by side:
-    // hilbertState[channel][stage][0 = previous input, 1 = previous output][path A, path B] and
+    // Filter memories. The innermost indexes run over the chains that are computed side by side:
+    // hilbertState[stage][0 = previous input, 1 = previous output][path A, path B][left, right] and
     // notchState[stage][0 = previous input, 1 = previous output][left, right].
-    double hilbertState[2][kHilbertStages][2][2] = {};
+    double hilbertState[kHilbertStages][2][2][2] = {};
     double notchState[kNotchStages][2][2] = {};
 
     double shifted[2] = {};   // last shifter output per channel: the wet signal and the delay input

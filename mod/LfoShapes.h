@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "dsp/TrigTables.h"
+#include "trig/TrigTables.h"
 #include "mod/LfoState.h"
 #include "mod/Rand15.h"
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "dsp/Engine.h"
-#include "dsp/TrigTables.h"
 #include "mod/LfoState.h"
 #include "mod/Rand15.h"
 #include "params/ParamState.h"
 #include "params/ProgramRecord.h"
+#include "trig/TrigTables.h"
 
 // The VST2 effect and the LV2 plug-in each hold one and only translate their host's calls into
 // these, so for equal calls both produce the same bits.

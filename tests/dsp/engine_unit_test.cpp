@@ -81,7 +81,7 @@ TEST(Resume, FractionalRateTruncatesBeforeMultiplyingTheRing) {
 TEST(Resume, ClearsSignalStateAndRampsButKeepsPhasesAndCounter) {
     Engine e;
     ASSERT_TRUE(e.resume(48000.0f));
-    e.state.hilbertState[1][3][1][0] = 0.5;
+    e.state.hilbertState[3][1][0][1] = 0.5;
     e.state.notchState[20][0][1] = -0.25;
     e.state.shifted[1] = 0.1;
     e.state.delayOut[0] = 0.2;
@@ -93,7 +93,7 @@ TEST(Resume, ClearsSignalStateAndRampsButKeepsPhasesAndCounter) {
     e.state.oscPhase[0] = 1234;
     e.state.controlCounter = 77;
     ASSERT_TRUE(e.resume(48000.0f));
-    EXPECT_EQ(e.state.hilbertState[1][3][1][0], 0.0);
+    EXPECT_EQ(e.state.hilbertState[3][1][0][1], 0.0);
     EXPECT_EQ(e.state.notchState[20][0][1], 0.0);
     EXPECT_EQ(e.state.shifted[1], 0.0);
     EXPECT_EQ(e.state.delayOut[0], 0.0);

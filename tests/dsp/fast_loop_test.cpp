@@ -1,10 +1,14 @@
-// The fast loop agrees with the plain reference loop bit for bit, for every form it takes (zero
-// feedback with the network off or on, feedback, fades of taps and lengths, lock, LFOs) and every
-// host block size.
+// Every kernel of the fast loop (SSE2, AVX2, AVX-512, as far as the processor has them) agrees with
+// the plain reference loop bit for bit, for every form it takes (zero feedback with the network off
+// or on, feedback), the changes between forms inside a host block (FEEDBACK ramping from and to 0,
+// notch fades that end inside a sub-block, suspend and resume) with fades of lengths, lock and LFOs,
+// and every host block size.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,30 +40,72 @@ struct Engine {
 
 using Setting = std::vector<std::pair<int32_t, float>>;
 
+// A parameter change, or a suspend (index kSuspend) followed by a resume, applied to both engines
+// before the host block that starts at or after `frame`.
+struct Event {
+    size_t frame;
+    int32_t index;
+    float value;
+};
+constexpr int32_t kSuspend = -1;
+
+// The forms a run must pass through: a case that is meant to cross between forms fails when its
+// ramp or fade never gets there, instead of passing on one form alone.
+enum Forms : unsigned { kFeedbackForm = 1, kZeroFeedbackOff = 2, kZeroFeedbackNotches = 4 };
+
 struct Case {
     const char* name;
     Setting setting;
-    Setting later;  // applied after a third of the run
+    std::vector<Event> events;
+    unsigned forms;
 };
 
 const Case kCases[] = {
-    {"ZeroFeedbackNetworkOff", {{kFreq, 0.7f}, {kMix, 1.0f}}, {{kFreq, 0.2f}, {kRInvert, 1.0f}}},
-    {"ZeroFeedbackNetworkOn", {{kFreq, 0.3f}, {kMix, 0.8f}, {kNotches, 0.4f}}, {{kNotches, 0.0f}}},
+    {"ZeroFeedbackNetworkOff", {{kFreq, 0.7f}, {kMix, 1.0f}}, {{10000, kFreq, 0.2f}, {10000, kRInvert, 1.0f}},
+     kZeroFeedbackOff},
+    // Fades from off to 12 taps, from 12 to 32 and back to off, each ending inside a sub-block.
+    {"ZeroFeedbackNotchFades",
+     {{kFreq, 0.3f}, {kMix, 0.8f}, {kNotches, 0.4f}},
+     {{9000, kNotches, 1.0f}, {16000, kNotches, 0.0f}, {24000, kNotches, 0.7f}},
+     kZeroFeedbackOff | kZeroFeedbackNotches},
+    {"ZeroFeedbackNotchesLfos",
+     {{kFreq, 0.55f}, {kMix, 0.9f}, {kNotches, 0.6f}, {kLfo1Amount, 0.6f}, {kLfo1Wave, 0.3f}, {kLfo2Amount, 0.8f},
+      {kLfo2Wave, 0.7f}, {kLfo2Bank, 0.5f}},
+     {{8000, kLfo1Wave, 0.9f}, {8000, kLrLock, 1.0f}, {17000, kLfo2Bank, 1.0f}, {17000, kLrLock, 0.0f}},
+     kZeroFeedbackNotches},
+    // FEEDBACK from 0 up and back down to 0, with the network off and on.
+    {"FeedbackRampsFromAndToZero",
+     {{kFreq, 0.65f}, {kMix, 1.0f}, {kDelayMix, 0.6f}, {kDelayCrossfade, 0.4f}, {kDelayTimeL, 0.1f},
+      {kDelayTimeR, 0.2f}},
+     {{4000, kFeedback, 0.8f}, {9000, kFeedback, 0.0f}, {15000, kNotches, 0.5f}, {19000, kFeedback, 0.6f},
+      {23000, kFeedback, 0.0f}},
+     kFeedbackForm | kZeroFeedbackOff | kZeroFeedbackNotches},
     {"FeedbackAndDelays",
      {{kFreq, 0.65f}, {kMix, 1.0f}, {kFeedback, 0.8f}, {kDelayMix, 0.6f}, {kDelayCrossfade, 0.4f},
       {kDelayTimeL, 0.1f}, {kDelayTimeR, 0.2f}},
-     {{kDelayTimeL, 0.05f}, {kFeedback, 0.0f}}},
+     {{10000, kDelayTimeL, 0.05f}, {10000, kFeedback, 0.0f}},
+     kFeedbackForm},
     {"EverythingWithLfos",
      {{kFreq, 0.55f}, {kMix, 0.9f}, {kNotches, 1.0f}, {kFeedback, 1.0f}, {kDelayMix, 1.0f}, {kDelayCrossfade, 1.0f},
       {kLfo1Amount, 0.6f}, {kLfo1Wave, 0.3f}, {kLfo2Amount, 0.8f}, {kLfo2Wave, 0.7f}, {kLfo2Bank, 0.5f}},
-     {{kLrLock, 1.0f}, {kNotches, 0.2f}, {kRange, 1.0f}}},
-    {"RunawayFeedback", {{kFreq, 0.6f}, {kMix, 1.0f}, {kFeedback, 50.0f}, {kNotches, 0.3f}}, {{kFeedback, 0.5f}}},
-    {"RunawayThenNoFeedback", {{kFreq, 0.6f}, {kMix, 1.0f}, {kFeedback, 1.0e4f}}, {{kFeedback, 0.0f}}},
+     {{10000, kLrLock, 1.0f}, {10000, kNotches, 0.2f}, {10000, kRange, 1.0f}},
+     kFeedbackForm},
+    // A suspend and resume in the middle of each form.
+    {"SuspendResume",
+     {{kFreq, 0.6f}, {kMix, 1.0f}, {kNotches, 0.3f}, {kDelayTimeL, 0.1f}},
+     {{7000, kSuspend, 0.0f}, {12000, kFeedback, 0.5f}, {18000, kSuspend, 0.0f}, {24000, kNotches, 0.0f},
+      {24000, kFeedback, 0.0f}},
+     kFeedbackForm | kZeroFeedbackNotches},
+    {"RunawayFeedback", {{kFreq, 0.6f}, {kMix, 1.0f}, {kFeedback, 50.0f}, {kNotches, 0.3f}}, {{10000, kFeedback, 0.5f}},
+     kFeedbackForm},
+    {"RunawayThenNoFeedback", {{kFreq, 0.6f}, {kMix, 1.0f}, {kFeedback, 1.0e4f}}, {{10000, kFeedback, 0.0f}},
+     kFeedbackForm},
 };
 
 struct Params {
     const Case* c;
     int32_t block;
+    int32_t kernel;
 };
 
 class FastLoop : public testing::TestWithParam<Params> {};
@@ -84,9 +130,19 @@ bool sameState(const EngineState& a, const EngineState& b) {
            a.delayFade[0] == b.delayFade[0] && a.delayFade[1] == b.delayFade[1];
 }
 
+// The form a host block of one sub-block took, from the state after it (the ramps are stepped
+// before the frames) and whether the network ran before it: a network that was on before or is on
+// after was on at the sub-block's start, since a fade lasts hundreds of frames.
+unsigned formOf(const EngineState& e, bool networkBefore) {
+    if (e.feedbackSmoothed != 0.0 || !e.loopInRange) return kFeedbackForm;
+    return networkBefore || e.notchActive != 0 || e.notchPrevious != 0 ? kZeroFeedbackNotches : kZeroFeedbackOff;
+}
+
 TEST_P(FastLoop, MatchesTheReferenceLoop) {
     const Case& c = *GetParam().c;
     const int32_t block = GetParam().block;
+    const int32_t kernel = GetParam().kernel;
+    if (!engineFastKernelSupported(kernel)) GTEST_SKIP() << "the processor lacks " << engineFastKernelName(kernel);
     Engine fast, reference;
     for (Engine* e : {&fast, &reference}) {
         for (const auto& [index, value] : c.setting) e->set(index, value);
@@ -98,17 +154,37 @@ TEST_P(FastLoop, MatchesTheReferenceLoop) {
         inL[i] = static_cast<float>(0.5 * std::sin(0.031 * i) + ((i / 5000) % 2 ? 0.0 : 0.2 * std::sin(0.37 * i)));
         inR[i] = static_cast<float>(0.4 * std::sin(0.017 * i + 1.0));
     }
+    // Inputs that enter as 0 (not a number, infinities) and the smallest ones, at every position
+    // of a four-frame group in turn, in one channel or both.
+    const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(),
+                         -0.0f, -std::numeric_limits<float>::quiet_NaN()};
+    for (size_t j = 0; j < 60; ++j) {
+        const size_t at = 301 + j * 487 + j % 4;
+        (j % 3 == 1 ? inR : inL)[at] = odd[j % std::size(odd)];
+        if (j % 3 == 2) inR[at] = odd[(j + 1) % std::size(odd)];
+    }
     std::vector<float> fL(kFrames), fR(kFrames), rL(kFrames), rR(kFrames);
+    size_t next = 0;
+    unsigned seen = 0;
     for (size_t done = 0; done < kFrames;) {
-        if (done >= kFrames / 3 && done < kFrames / 3 + static_cast<size_t>(block))
-            for (Engine* e : {&fast, &reference})
-                for (const auto& [index, value] : c.later) e->set(index, value);
+        for (; next < c.events.size() && c.events[next].frame <= done; ++next)
+            for (Engine* e : {&fast, &reference}) {
+                if (c.events[next].index == kSuspend) {
+                    engineSuspend(e->state, e->lfo);
+                    ASSERT_TRUE(engineResume(e->state, 44100.0f, e->params, e->lfo));
+                } else {
+                    e->set(c.events[next].index, c.events[next].value);
+                }
+            }
+        const bool networkBefore = fast.state.notchActive != 0 || fast.state.notchPrevious != 0;
         const int32_t n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), kFrames - done));
         const float* inF[2] = {&inL[done], &inR[done]};
         float* outF[2] = {&fL[done], &fR[done]};
         float* outR[2] = {&rL[done], &rR[done]};
-        engineProcess(fast.state, fast.links, inF, outF, n);
+        engineProcessWithKernel(kernel, fast.state, fast.links, inF, outF, n);
         engineProcessReference(reference.state, reference.links, inF, outR, n);
+        seen |= formOf(fast.state, networkBefore);
         fast.ppq = reference.ppq = fast.ppq + n / 27000.0;
         // The double-precision state too: a difference in it may round away in the float output.
         ASSERT_TRUE(sameState(fast.state, reference.state)) << "state after frame " << done + n;
@@ -118,17 +194,22 @@ TEST_P(FastLoop, MatchesTheReferenceLoop) {
         ASSERT_TRUE(same(fL[i], rL[i])) << "left, frame " << i << ": " << fL[i] << " vs " << rL[i];
         ASSERT_TRUE(same(fR[i], rR[i])) << "right, frame " << i << ": " << fR[i] << " vs " << rR[i];
     }
+    if (block <= 16) {
+        EXPECT_EQ(seen & c.forms, c.forms) << "forms seen: " << seen;
+    }
 }
 
 std::vector<Params> allParams() {
     std::vector<Params> all;
     for (const Case& c : kCases)
-        for (int32_t b : {1, 7, 16, 100, 4096}) all.push_back({&c, b});
+        for (int32_t b : {1, 7, 16, 100, 4096})
+            for (int32_t k = 0; k < engineFastKernelCount(); ++k) all.push_back({&c, b, k});
     return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FastLoop, testing::ValuesIn(allParams()), [](const auto& info) {
-    return std::string(info.param.c->name) + "_Block" + std::to_string(info.param.block);
+    return std::string(info.param.c->name) + "_Block" + std::to_string(info.param.block) + "_" +
+           engineFastKernelName(info.param.kernel);
 });
 
 // The zero-feedback forms are allowed only while the loop has run in range: FEEDBACK up to 1 keeps

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dsp/TrigTables.h"
+#include "trig/TrigTables.h"
 
 namespace {
 

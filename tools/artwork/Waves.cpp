@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "dsp/TrigTables.h"
+#include "trig/TrigTables.h"
 #include "mod/LfoShapes.h"
 #include "tools/artwork/Draw.h"
 #include "tools/artwork/Pictures.h"

@@ -1,5 +1,5 @@
 // Builds the sine and cosine tables that the shift oscillators and the LFO sine read.
-#include "dsp/TrigTables.h"
+#include "trig/TrigTables.h"
 
 #include <cmath>
 

@@ -1,4 +1,5 @@
-// The four 256-entry sine and cosine tables and the angle-sum lookup of a 32-bit phase.
+// The four 256-entry sine and cosine tables and the angle-sum lookup of a 32-bit phase, shared by
+// the engine's shift oscillators and the LFOs.
 #pragma once
 
 #include <cstdint>
