@@ -196,7 +196,8 @@ bool StereoReader::read(float* left, float* right, size_t count, size_t& got, st
     return true;
 }
 
-std::string createTempBeside(const std::string& path, std::string& error) {
+std::string createTempBeside(const std::string& path, int& fd, std::string& error) {
+    fd = -1;
     size_t slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -205,7 +206,7 @@ std::string createTempBeside(const std::string& path, std::string& error) {
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back(0);
     std::lock_guard<std::mutex> lock(tempMutex);
-    int fd = mkstemp(buffer.data());
+    fd = mkstemp(buffer.data());
     if (fd < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return "";
@@ -213,7 +214,6 @@ std::string createTempBeside(const std::string& path, std::string& error) {
     tempFiles.push_back(buffer.data());
     // mkstemp makes the file private; the finished output gets the permissions of a new file.
     fchmod(fd, 0666 & ~processUmask());
-    close(fd);
     return buffer.data();
 }
 
@@ -236,19 +236,21 @@ StereoWriter::~StereoWriter() {
 void StereoWriter::discard() {
     if (file_) sf_close(file_);
     file_ = nullptr;
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
     if (!tempPath_.empty()) discardTemp(tempPath_);
     tempPath_.clear();
 }
 
 bool StereoWriter::open(const std::string& path, int sampleRate, const OutputFormat& format, std::string& error) {
     path_ = path;
-    tempPath_ = createTempBeside(path, error);
+    tempPath_ = createTempBeside(path, fd_, error);
     if (tempPath_.empty()) return false;
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 2;
     info.format = format.sndfileFormat;
-    file_ = sf_open(tempPath_.c_str(), SFM_WRITE, &info);
+    file_ = sf_open_fd(fd_, SFM_WRITE, &info, SF_FALSE);
     if (!file_) {
         error = "cannot write " + path + ": " + sf_strerror(nullptr);
         discard();
@@ -288,6 +290,14 @@ bool StereoWriter::commit(std::string& error) {
     file_ = nullptr;
     if (closed != 0) {
         error = "cannot write " + path_ + ": " + sf_error_number(closed);
+        discard();
+        return false;
+    }
+    // The descriptor's own close reports what the file system could not store.
+    const int descriptor = fd_;
+    fd_ = -1;
+    if (close(descriptor) != 0) {
+        error = "cannot write " + path_ + ": " + std::strerror(errno);
         discard();
         return false;
     }

@@ -64,14 +64,17 @@ private:
     void discard();
 
     SNDFILE* file_ = nullptr;
+    int fd_ = -1;  // the temporary file, written through libsndfile
     std::string path_;
     std::string tempPath_;
     float interleaved_[2 * 4096];
 };
 
 // A temporary file beside `path` (same folder, so rename() is atomic), created with the
-// permissions a new file would get. Empty with a reason on failure.
-std::string createTempBeside(const std::string& path, std::string& error);
+// permissions a new file would get and left open as `fd`, which the caller writes through and
+// closes. Writing never reopens the file by name: an interrupt that removes the name in between
+// would otherwise see it made again. Empty with a reason on failure.
+std::string createTempBeside(const std::string& path, int& fd, std::string& error);
 
 // Moves a finished temporary file over `path`; false with a reason (and the temporary removed).
 bool replaceWith(const std::string& tempPath, const std::string& path, std::string& error);

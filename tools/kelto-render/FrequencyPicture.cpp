@@ -4,10 +4,13 @@
 #include <cairo.h>
 #include <fftw3.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "tools/kelto-render/AudioFile.h"
@@ -15,6 +18,19 @@
 namespace render {
 
 namespace {
+
+// cairo's PNG writer hands its bytes here: the temporary file's descriptor, never its name.
+cairo_status_t writeToDescriptor(void* closure, const unsigned char* data, unsigned int length) {
+    const int fd = *static_cast<const int*>(closure);
+    while (length > 0) {
+        const ssize_t written = write(fd, data, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return CAIRO_STATUS_WRITE_ERROR;
+        data += written;
+        length -= static_cast<unsigned int>(written);
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
 
 // FFTW's planner is not thread-safe; executing a plan is.
 std::mutex plannerMutex;
@@ -260,12 +276,15 @@ bool writeSpectrogram(const std::string& path, const std::vector<float>& input, 
     drawColourBar(cr);
     cairo_destroy(cr);
 
-    std::string temp = createTempBeside(path, error);
+    int fd = -1;
+    std::string temp = createTempBeside(path, fd, error);
     bool ok = !temp.empty();
     if (ok) {
-        cairo_status_t status = cairo_surface_write_to_png(surface, temp.c_str());
-        if (status != CAIRO_STATUS_SUCCESS) {
-            error = "cannot write " + path + ": " + cairo_status_to_string(status);
+        cairo_status_t status = cairo_surface_write_to_png_stream(surface, writeToDescriptor, &fd);
+        const bool closed = close(fd) == 0;
+        if (status != CAIRO_STATUS_SUCCESS || !closed) {
+            error = "cannot write " + path + ": " +
+                    (status != CAIRO_STATUS_SUCCESS ? cairo_status_to_string(status) : std::strerror(errno));
             discardTemp(temp);
             ok = false;
         } else {
