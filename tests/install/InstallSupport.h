@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace install_test {
 
@@ -53,64 +53,27 @@ private:
     fs::path path_;
 };
 
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string readFile(const fs::path& path) { return child_process::readFileBytes(path); }
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using child_process::RunResult;
 
 // Runs argv[0] (searched in PATH) with NAME=VALUE entries added to or replacing the environment;
-// stdout and stderr go through files in `scratch`, so a chatty child cannot block on a full pipe.
+// stdout and stderr go through files in `scratch`.
 inline RunResult run(const std::vector<std::string>& args, const fs::path& scratch,
                      const std::vector<std::string>& env = {}) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('='));
-        bool replaced = std::any_of(env.begin(), env.end(),
-                                    [&](const std::string& v) { return v.substr(0, v.find('=')) == name; });
-        if (!replaced) environment.push_back(entry);
-    }
-    environment.insert(environment.end(), env.begin(), env.end());
-    std::vector<char*> envp, argv;
-    for (std::string& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argsCopy = args;
-    for (std::string& a : argsCopy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
     static int counter = 0;
     const std::string stem = (scratch / ("run-" + std::to_string(getpid()) + "-" + std::to_string(++counter))).string();
     const std::string outPath = stem + ".out", errPath = stem + ".err";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    RunResult result;
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        result.err = "cannot start " + args[0];
+    std::string error;
+    const pid_t pid = child_process::spawn(args, child_process::environmentWith(env), outPath, errPath, error);
+    if (pid < 0) {
+        RunResult result;
+        result.err = error;
         return result;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return result;
+    return child_process::finish(pid, outPath, errPath);
 }
 
-// `cmake --install` of the build under test into DESTDIR=`destdir`, as a user or CPack runs it.
 inline void stageInstall(const fs::path& destdir, const std::string& prefix, bool strip, const fs::path& scratch) {
     std::vector<std::string> args = {KELTO_CMAKE, "--install", KELTO_BUILD_DIR, "--prefix", prefix};
     if (strip) args.push_back("--strip");

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace render_test {
 
@@ -111,16 +111,9 @@ inline Audio readAudio(const std::string& path) {
     return a;
 }
 
-inline std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+inline std::string fileBytes(const std::string& path) { return child_process::readFileBytes(path); }
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using child_process::RunResult;
 
 // Starts kelto-render with `args` (the module is always given with --plugin) and stdout and
 // stderr going to files in `scratch`. HOME points into `scratch`, so that nothing of the user's
@@ -132,51 +125,20 @@ inline pid_t spawnRender(const std::vector<std::string>& args, const ScratchDir&
         all.push_back(KELTO_MODULE_PATH);
     }
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
-            envStrings.push_back(*e);
     fs::create_directories(scratch.path() / ".home");
-    envStrings.push_back("HOME=" + (scratch.path() / ".home").string());
-    std::vector<char*> envp;
-    for (std::string& e : envStrings) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    std::string outPath = (scratch.path() / ".stdout").string();
-    std::string errPath = (scratch.path() / ".stderr").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot run " << argv[0] << ": " << std::strerror(spawned);
-        return -1;
-    }
+    const auto environment =
+        child_process::environmentWith({"HOME=" + (scratch.path() / ".home").string()}, {"XDG_CONFIG_HOME"});
+    std::string error;
+    const pid_t pid = child_process::spawn(all, environment, (scratch.path() / ".stdout").string(),
+                                           (scratch.path() / ".stderr").string(), error);
+    if (pid < 0) ADD_FAILURE() << error;
     return pid;
 }
 
 // Waits for a child from spawnRender and collects its exit code and output.
 inline RunResult finishRender(pid_t pid, const ScratchDir& scratch, int* signalled = nullptr) {
-    RunResult r;
-    if (pid < 0) return r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (signalled) *signalled = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    std::string outPath = (scratch.path() / ".stdout").string();
-    std::string errPath = (scratch.path() / ".stderr").string();
-    r.out = fileBytes(outPath);
-    r.err = fileBytes(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return r;
+    return child_process::finish(pid, (scratch.path() / ".stdout").string(), (scratch.path() / ".stderr").string(),
+                                 signalled);
 }
 
 // Runs kelto-render to the end; progress is off because stderr is a file.
