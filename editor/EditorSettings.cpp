@@ -23,9 +23,7 @@ double scaleValue(const std::string& text) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (!end || *end) return 0.0;
-    for (double scale : kScales)
-        if (value == scale) return scale;
-    return 0.0;
+    return isToolkitScale(value) ? value : 0.0;
 }
 
 std::string settingsFile() {
@@ -67,9 +65,7 @@ double readScale() {
 }
 
 bool writeScale(double scale) {
-    bool known = false;
-    for (double each : kScales) known = known || scale == each;
-    if (!known) return false;
+    if (!isToolkitScale(scale)) return false;
     const std::string folder = userdata::folder();
     if (folder.empty() || !userdata::makeFolders(folder)) return false;
     const std::string path = userdata::fileNamed(folder, kFileName);

@@ -6,19 +6,9 @@
 #include "gui/CDrawContext.h"
 #include "gui/CFrameWindow.h"
 
-namespace {
-
-// A scale the toolkit has pictures for; anything else (zero, negative, NaN) draws at 1.
-double knownScale(double scale) {
-    for (double known : kScales)
-        if (scale == known) return known;
-    return 1.0;
-}
-
-}  // namespace
-
 CFrame::CFrame(const CRect& area, void* parentWindow, AEffGUIEditor* owner, double wanted)
-    : CView(area), editor(owner), scale(knownScale(wanted)) {
+    // A scale the toolkit has no pictures for (zero, negative, NaN) draws at 1.
+    : CView(area), editor(owner), scale(isToolkitScale(wanted) ? wanted : 1.0) {
     if (size.isEmpty()) return;
     invalidate(CRect{0, 0, size.width(), size.height()});
     window = CFrameWindow::create(*this, parentWindow, getPixelSize());

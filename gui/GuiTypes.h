@@ -52,6 +52,13 @@ struct CMouseEvent {
 // The scales the toolkit draws at: pictures exist for each, and a frame takes one of them.
 inline constexpr double kScales[] = {1.0, 1.5, 2.0};
 
+// Whether `scale` is exactly one of kScales (NaN is not).
+inline constexpr bool isToolkitScale(double scale) {
+    for (double known : kScales)
+        if (scale == known) return true;
+    return false;
+}
+
 // The window pixel where a logical coordinate lies: rounded half up, so that a distance that is a
 // whole number of pixels at the scale stays that whole number wherever it lies.
 inline int32_t toPixel(double logical, double scale) {

@@ -37,8 +37,7 @@ double nearestScale(double factor) {
 }
 
 double chooseScale(double userChoice, double hostScale, const DesktopScale& desktop) {
-    for (double scale : kScales)
-        if (userChoice == scale) return scale;
+    if (isToolkitScale(userChoice)) return userChoice;
     if (inRange(hostScale, kLargestFactor)) return nearestScale(hostScale);
     const double gdk = numberIn(desktop.gdkScale);
     if (inRange(gdk, kLargestFactor)) return nearestScale(gdk);
