@@ -99,4 +99,15 @@ bool readNumber(const LV2_Atom* atom, const NumberTypes& types, double& value) {
     return false;
 }
 
+MessageFields readMessageFields(ObjectReader& object, const MessageKeys& keys, const NumberTypes& types) {
+    MessageFields fields;
+    Property property;
+    while (object.next(property)) {
+        if (property.key == keys.on) fields.hasOn = readNumber(property.value, types, fields.on);
+        if (property.key == keys.index) fields.hasIndex = readNumber(property.value, types, fields.index);
+        if (property.key == keys.value) fields.hasValue = readNumber(property.value, types, fields.value);
+    }
+    return fields;
+}
+
 }  // namespace atoms

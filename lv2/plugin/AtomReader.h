@@ -61,4 +61,18 @@ struct NumberTypes {
 // anything else.
 bool readNumber(const LV2_Atom* atom, const NumberTypes& types, double& value);
 
+// The keys of the fields that the messages between Kelto's UI and plug-in carry (lv2/KeltoUris.h).
+struct MessageKeys {
+    LV2_URID on, index, value;
+};
+
+// Those fields of one message, each as a number and whether it was there as one.
+struct MessageFields {
+    bool hasOn = false, hasIndex = false, hasValue = false;
+    double on = 0.0, index = 0.0, value = 0.0;
+};
+
+// Reads the object's remaining properties; the last of each key counts, other keys are passed over.
+MessageFields readMessageFields(ObjectReader& object, const MessageKeys& keys, const NumberTypes& types);
+
 }  // namespace atoms

@@ -168,22 +168,16 @@ void KeltoLv2::readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames) 
     }
 
     // The UI's learn messages: the last of each key counts; a message lacking a key is ignored.
-    bool hasOn = false, hasIndex = false, hasValue = false;
-    double on = 0.0, index = 0.0, value = 0.0;
-    atoms::Property property;
-    while (object.next(property)) {
-        if (property.key == urids.keyOn) hasOn = atoms::readNumber(property.value, numbers, on);
-        if (property.key == urids.keyIndex) hasIndex = atoms::readNumber(property.value, numbers, index);
-        if (property.key == urids.keyValue) hasValue = atoms::readNumber(property.value, numbers, value);
-    }
-    if (type == urids.learnMode && hasOn) {
-        core.learnMode.store(on != 0.0 ? 1 : 0, std::memory_order_relaxed);
+    const atoms::MessageFields m =
+        atoms::readMessageFields(object, {urids.keyOn, urids.keyIndex, urids.keyValue}, numbers);
+    if (type == urids.learnMode && m.hasOn) {
+        core.learnMode.store(m.on != 0.0 ? 1 : 0, std::memory_order_relaxed);
         pendingLearn = true;
-    } else if (type == urids.learnAim && hasIndex && hasValue && std::fabs(index) < 1e9) {
+    } else if (type == urids.learnAim && m.hasIndex && m.hasValue && std::fabs(m.index) < 1e9) {
         // As the VST2 editor aims: the target is kept as given (the core ignores one outside the
         // table) and the value set without telling the host.
-        core.learnTarget.store(static_cast<int32_t>(index), std::memory_order_relaxed);
-        core.storeParameter(static_cast<int32_t>(index), toFloat(value), nullptr);
+        core.learnTarget.store(static_cast<int32_t>(m.index), std::memory_order_relaxed);
+        core.storeParameter(static_cast<int32_t>(m.index), toFloat(m.value), nullptr);
     }
 }
 

@@ -40,25 +40,19 @@ KeltoUiMessage readKeltoUiMessage(const KeltoUiUrids& urids, const void* buffer,
     if (atom->size > size - sizeof(LV2_Atom)) return none;
     atoms::ObjectReader object(atom, urids.object, urids.blank);
     const atoms::NumberTypes numbers{urids.integer, urids.longInteger, urids.floating, urids.doubleFloat, urids.boolean};
-    bool haveIndex = false, haveValue = false, haveOn = false;
-    double index = 0.0, value = 0.0, on = 0.0;
-    atoms::Property property;
-    while (object.next(property)) {
-        if (property.key == urids.index) haveIndex = atoms::readNumber(property.value, numbers, index);
-        if (property.key == urids.value) haveValue = atoms::readNumber(property.value, numbers, value);
-        if (property.key == urids.on) haveOn = atoms::readNumber(property.value, numbers, on);
-    }
+    const atoms::MessageFields m = atoms::readMessageFields(object, {urids.on, urids.index, urids.value}, numbers);
 
     KeltoUiMessage message;
     // A whole number of a parameter only; NaN fails every comparison.
-    const bool parameter = haveIndex && index >= 0.0 && index < static_cast<double>(kNumParams) && index == std::floor(index);
-    if (object.objectType() == urids.parameterValue && parameter && haveValue) {
+    const bool parameter =
+        m.hasIndex && m.index >= 0.0 && m.index < static_cast<double>(kNumParams) && m.index == std::floor(m.index);
+    if (object.objectType() == urids.parameterValue && parameter && m.hasValue) {
         message.kind = KeltoUiMessage::kParameterValue;
-        message.index = static_cast<int32_t>(index);
-        message.value = static_cast<float>(value);
-    } else if (object.objectType() == urids.learnState && haveOn) {
+        message.index = static_cast<int32_t>(m.index);
+        message.value = static_cast<float>(m.value);
+    } else if (object.objectType() == urids.learnState && m.hasOn) {
         message.kind = KeltoUiMessage::kLearnState;
-        message.on = on != 0.0;
+        message.on = m.on != 0.0;
     }
     return message;
 }
