@@ -2,6 +2,7 @@
 #include "lv2/plugin/AtomReader.h"
 
 #include <cstring>
+#include <limits>
 
 namespace atoms {
 
@@ -97,6 +98,12 @@ bool readNumber(const LV2_Atom* atom, const NumberTypes& types, double& value) {
         return true;
     }
     return false;
+}
+
+float toFloat(double value) {
+    if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
 }
 
 MessageFields readMessageFields(ObjectReader& object, const MessageKeys& keys, const NumberTypes& types) {

@@ -61,6 +61,10 @@ struct NumberTypes {
 // anything else.
 bool readNumber(const LV2_Atom* atom, const NumberTypes& types, double& value);
 
+// A message's number as the float a parameter takes: beyond the float range it is infinite, as
+// IEEE rounding has it, without the conversion that the language leaves undefined there.
+float toFloat(double value);
+
 // The keys of the fields that the messages between Kelto's UI and plug-in carry (lv2/KeltoUris.h).
 struct MessageKeys {
     LV2_URID on, index, value;

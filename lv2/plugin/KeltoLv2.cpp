@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <limits>
 
 #include "lv2/KeltoUris.h"
 #include "lv2/midi/midi.h"
@@ -49,14 +48,6 @@ constexpr UridRow kUridTable[] = {
 };
 
 constexpr uint32_t kAllValues = (1u << kNumParams) - 1u;
-
-// A message's number as the float a parameter set takes: beyond the float range it is infinite,
-// as IEEE rounding has it, without relying on a conversion the language leaves undefined.
-float toFloat(double v) {
-    if (v > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-    if (v < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(v);
-}
 
 // The most bytes one notification takes in the notify sequence: the event header, the object
 // header and two properties of at most 8 bytes' value each.
@@ -177,7 +168,7 @@ void KeltoLv2::readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames) 
         // As the VST2 editor aims: the target is kept as given (the core ignores one outside the
         // table) and the value set without telling the host.
         core.learnTarget.store(static_cast<int32_t>(m.index), std::memory_order_relaxed);
-        core.storeParameter(static_cast<int32_t>(m.index), toFloat(m.value), nullptr);
+        core.storeParameter(static_cast<int32_t>(m.index), atoms::toFloat(m.value), nullptr);
     }
 }
 

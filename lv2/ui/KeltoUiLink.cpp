@@ -49,7 +49,7 @@ KeltoUiMessage readKeltoUiMessage(const KeltoUiUrids& urids, const void* buffer,
     if (object.objectType() == urids.parameterValue && parameter && m.hasValue) {
         message.kind = KeltoUiMessage::kParameterValue;
         message.index = static_cast<int32_t>(m.index);
-        message.value = static_cast<float>(m.value);
+        message.value = atoms::toFloat(m.value);
     } else if (object.objectType() == urids.learnState && m.hasOn) {
         message.kind = KeltoUiMessage::kLearnState;
         message.on = m.on != 0.0;
