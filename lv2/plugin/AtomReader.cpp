@@ -101,8 +101,15 @@ bool readNumber(const LV2_Atom* atom, const NumberTypes& types, double& value) {
 }
 
 float toFloat(double value) {
-    if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
-    if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    // Round to nearest, ties to even: from halfway between the largest float and 2^128 on, the
+    // result is infinite; below that, the largest float.
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    constexpr double kHalfway = kLargest + 0x1p103;
+    const double magnitude = value < 0.0 ? -value : value;
+    if (magnitude > kLargest) {
+        const float rounded = magnitude >= kHalfway ? std::numeric_limits<float>::infinity() : static_cast<float>(kLargest);
+        return value < 0.0 ? -rounded : rounded;
+    }
     return static_cast<float>(value);
 }
 
