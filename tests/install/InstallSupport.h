@@ -20,37 +20,17 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace install_test {
 
 namespace fs = std::filesystem;
 
-inline fs::path tempBase() {
-    const char* base = std::getenv("KELTO_TEST_TMP");
-    return base && *base ? fs::path(base) : fs::temp_directory_path();
-}
-
 // A fresh folder per test, removed afterwards.
-class ScratchDir {
+class ScratchDir : public ScratchFolder {
 public:
-    ScratchDir() {
-        std::string pattern = (tempBase() / "install-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        if (!mkdtemp(buffer.data())) ADD_FAILURE() << "mkdtemp failed for " << pattern;
-        path_ = buffer.data();
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
+    ScratchDir() : ScratchFolder("install") {}
+    fs::path operator/(const std::string& name) const { return path() / name; }
 };
 
 inline std::string readFile(const fs::path& path) { return child_process::readFileBytes(path); }

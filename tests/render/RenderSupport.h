@@ -22,40 +22,17 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace render_test {
 
 namespace fs = std::filesystem;
 
 // A fresh folder per test, removed afterwards.
-class ScratchDir {
+class ScratchDir : public ScratchFolder {
 public:
-    ScratchDir() {
-        const char* base = std::getenv("KELTO_TEST_TMP");
-        std::string pattern =
-            (base && *base ? std::string(base) : fs::temp_directory_path().string()) + "/render-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back(0);
-        if (!mkdtemp(buffer.data())) ADD_FAILURE() << "mkdtemp failed for " << pattern;
-        path_ = buffer.data();
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
-
-    // Names of the entries in the folder, sorted.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(path_)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    fs::path path_;
+    ScratchDir() : ScratchFolder("render") {}
+    std::string operator/(const std::string& name) const { return (path() / name).string(); }
 };
 
 struct Audio {
