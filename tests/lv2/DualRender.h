@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,37 +110,52 @@ inline Stereo renderVst(const Script& script) {
     return out;
 }
 
+// Runs the script's signal through `fx` in the script's blocks; `before(block)` may change the
+// instance ahead of a run; the first blocks may run with the inputs or the outputs unconnected.
+using Before = std::function<void(Instance&, uint32_t block)>;
+
+inline Stereo renderWith(Instance& fx, const Script& script, const Before& before = {}, uint32_t silentInputBlocks = 0,
+                         uint32_t deafOutputBlocks = 0) {
+    const Stereo in = testSignal(script.frames, script.rate);
+    Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
+    for (uint32_t done = 0, block = 0; done < script.frames; ++block) {
+        const uint32_t n = std::min(script.blockSize, script.frames - done);
+        if (before) before(fx, block);
+        const bool silent = block < silentInputBlocks;
+        const bool deaf = block < deafOutputBlocks;
+        fx.run(silent ? nullptr : in.left.data() + done, silent ? nullptr : in.right.data() + done,
+               deaf ? nullptr : out.left.data() + done, deaf ? nullptr : out.right.data() + done, n);
+        done += n;
+    }
+    return out;
+}
+
 // The LV2 side: events first, then changed ports, then the block; the position as a time:Position
 // at the block's start (every block, or only the first and the plug-in carries it on).
 inline Stereo renderLv2(const Script& script) {
-    const Stereo in = testSignal(script.frames, script.rate);
-    Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
     Instance fx(script.rate);
     if (!fx.ok()) {
         ADD_FAILURE() << "no LV2 instance";
-        return out;
+        return Stereo{std::vector<float>(script.frames), std::vector<float>(script.frames)};
     }
     fx.activate();
     fx.applyPreset(presetUri(script.program));
     double quarters = script.startQuarters;
     size_t next = 0;
-    for (uint32_t done = 0; done < script.frames;) {
-        const uint32_t n = std::min(script.blockSize, script.frames - done);
+    return renderWith(fx, script, [&](Instance& i, uint32_t block) {
+        // As our VST2 host carries its position on: every block before this one was a whole one.
+        if (block > 0) quarters += script.blockSize * script.tempo / (60.0 * script.rate);
+        const uint32_t done = block * script.blockSize;
         for (const ScriptEvent& e : dueEvents(script, next, done)) {
             if (e.kind == ScriptEvent::controller)
-                fx.midi(0xB0, static_cast<uint8_t>(e.number), static_cast<uint8_t>(e.value));
+                i.midi(0xB0, static_cast<uint8_t>(e.number), static_cast<uint8_t>(e.value));
             else
-                fx.control(e.number) = e.value;
+                i.control(e.number) = e.value;
         }
         const bool send = script.transport == TransportKind::everyBlock ||
-                          (script.transport == TransportKind::firstBlockOnly && done == 0);
-        if (send) fx.position(script.tempo, quarters, 1.0f);
-        fx.run(in.left.data() + done, in.right.data() + done, out.left.data() + done, out.right.data() + done, n);
-        // As our VST2 host carries its position on.
-        quarters += n * script.tempo / (60.0 * script.rate);
-        done += n;
-    }
-    return out;
+                          (script.transport == TransportKind::firstBlockOnly && block == 0);
+        if (send) i.position(script.tempo, quarters, 1.0f);
+    });
 }
 
 // The first frame where the two differ in any bit, or -1.

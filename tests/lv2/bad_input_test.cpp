@@ -21,26 +21,6 @@ protected:
     midi_test::ConfigFolder folder;
 };
 
-// Runs the script's signal in its blocks; `before(block)` may change the instance ahead of a run;
-// the first blocks may run with the inputs or the outputs unconnected.
-using Before = std::function<void(Instance&, uint32_t block)>;
-
-Stereo renderWith(Instance& fx, const Script& script, const Before& before = {}, uint32_t silentInputBlocks = 0,
-                  uint32_t deafOutputBlocks = 0) {
-    const Stereo in = testSignal(script.frames, script.rate);
-    Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
-    for (uint32_t done = 0, block = 0; done < script.frames; ++block) {
-        const uint32_t n = std::min(script.blockSize, script.frames - done);
-        if (before) before(fx, block);
-        const bool silent = block < silentInputBlocks;
-        const bool deaf = block < deafOutputBlocks;
-        fx.run(silent ? nullptr : in.left.data() + done, silent ? nullptr : in.right.data() + done,
-               deaf ? nullptr : out.left.data() + done, deaf ? nullptr : out.right.data() + done, n);
-        done += n;
-    }
-    return out;
-}
-
 Script plain(int program = 7) {
     Script s;
     s.program = program;

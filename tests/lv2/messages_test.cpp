@@ -205,13 +205,7 @@ TEST_F(Messages, AnAimSetsTheParameterWithoutAPortChange) {
     fx.runAsConnected(0);  // the preset's ports taken
     fx.learnMode(true);
     fx.learnAim(kFreq, 0.8f);
-    const Stereo in = testSignal(script.frames, script.rate);
-    Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
-    for (uint32_t done = 0; done < script.frames; done += std::min(128u, script.frames - done)) {
-        const uint32_t n = std::min(128u, script.frames - done);
-        fx.run(in.left.data() + done, in.right.data() + done, out.left.data() + done, out.right.data() + done, n);
-    }
-    EXPECT_EQ(firstDifference(expected, out), -1);
+    EXPECT_EQ(firstDifference(expected, renderWith(fx, script)), -1);
 }
 
 // The position's other forms: bar, beat in the bar and beats per bar, in beats of another note
@@ -250,14 +244,7 @@ TEST_F(Messages, BarsAndBeatUnitsBecomeQuarterNotes) {
     lv2_atom_forge_key(&forge, fx.urid(LV2_TIME__speed));
     lv2_atom_forge_float(&forge, 1.0f);
     lv2_atom_forge_pop(&forge, &object);
-    const Stereo in = testSignal(script.frames, script.rate);
-    Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
-    for (uint32_t done = 0; done < script.frames;) {
-        const uint32_t n = std::min(script.blockSize, script.frames - done);
-        fx.run(in.left.data() + done, in.right.data() + done, out.left.data() + done, out.right.data() + done, n);
-        done += n;
-    }
-    EXPECT_EQ(firstDifference(vst, out), -1);
+    EXPECT_EQ(firstDifference(vst, renderWith(fx, script)), -1);
 }
 
 // A stopped transport holds its position: every block starts where the host last said.
@@ -291,12 +278,7 @@ TEST_F(Messages, AStoppedTransportDoesNotAdvance) {
     fx.activate();
     fx.applyPreset(presetUri(5));
     fx.position(120.0, 4.0, 0.0f);
-    Stereo out{std::vector<float>(moving.frames), std::vector<float>(moving.frames)};
-    for (uint32_t done = 0; done < moving.frames;) {
-        const uint32_t n = std::min(256u, moving.frames - done);
-        fx.run(in.left.data() + done, in.right.data() + done, out.left.data() + done, out.right.data() + done, n);
-        done += n;
-    }
+    const Stereo out = renderWith(fx, moving);
     EXPECT_EQ(firstDifference(vst, out), -1);
     EXPECT_NE(firstDifference(renderVst(moving), out), -1) << "the position matters for this program";
 }
