@@ -5,7 +5,6 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -13,17 +12,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include "tests/lv2ui/UiFixture.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace lv2ui_test {
 namespace {
@@ -41,27 +37,9 @@ public:
     bool start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment,
                const std::string& logPath) {
         log = logPath;
-        std::vector<std::string> environment = extraEnvironment;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            bool replaced = false;
-            for (const std::string& extra : extraEnvironment)
-                if (entry.compare(0, extra.find('=') + 1, extra, 0, extra.find('=') + 1) == 0) replaced = true;
-            if (!replaced) environment.push_back(entry);
-        }
-        std::vector<char*> argv, envp;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (failed) pid = 0;
+        std::string error;
+        pid = child_process::spawn(args, child_process::environmentWith(extraEnvironment), log, log, error);
+        if (pid < 0) pid = 0;
         return pid != 0;
     }
     bool running() {
@@ -84,12 +62,7 @@ public:
         waitpid(pid, nullptr, 0);
         pid = 0;
     }
-    std::string output() const {
-        std::ifstream in(log);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string output() const { return child_process::readFileBytes(log); }
     ~ChildProcess() { stop(); }
 
 private:

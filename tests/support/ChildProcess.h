@@ -48,8 +48,8 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
 }
 
 // Starts args[0] (searched in PATH when it has no slash) with no input and its standard output and
-// error going to the two files, so a chatty child cannot block on a full pipe. The child's id, or
-// -1 with the reason in `error`.
+// error going to the two files (one file for both when they are the same path), so a chatty child
+// cannot block on a full pipe. The child's id, or -1 with the reason in `error`.
 inline pid_t spawn(const std::vector<std::string>& args, std::vector<std::string> environment,
                    const std::string& outPath, const std::string& errPath, std::string& error) {
     std::vector<std::string> argsCopy = args;
@@ -62,7 +62,10 @@ inline pid_t spawn(const std::vector<std::string>& args, std::vector<std::string
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (errPath == outPath)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);  // one file offset, so neither overwrites the other
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
