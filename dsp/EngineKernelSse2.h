@@ -202,6 +202,25 @@ KELTO_KERNEL __m128d shiftLanes(const TrigTables& tables, const OscillatorRun& o
     return _mm_add_pd(_mm_mul_pd(cosine, a), _mm_mul_pd(_mm_mul_pd(sine, b), rightSine));
 }
 
+// shiftLanes with the invert at +1 or -1 (see framesFeedbackWith): the right sine times the
+// invert first, then the products with the paths and their sum.
+KELTO_KERNEL __m128d shiftLanesInvertAtRest(const TrigTables& tables, const OscillatorRun& oscillators, __m128d a,
+                                            __m128d b, __m128d rightSine) {
+    const __m128d left = cosSinPair(tables, oscillators.phaseL);
+    const __m128d right = cosSinPair(tables, oscillators.phaseR);
+    const __m128d cosine = _mm_unpacklo_pd(left, right);
+    const __m128d sine = _mm_mul_pd(_mm_unpackhi_pd(left, right), rightSine);
+    return _mm_add_pd(_mm_mul_pd(cosine, a), _mm_mul_pd(sine, b));
+}
+
+// Whether the processor's arithmetic is in its default modes: rounding to nearest, and denormal
+// inputs taken as they are (no DAZ; FTZ, which flushes results, may be on). A host may change both
+// on its audio thread. The feedback form's shorter chain below holds bit for bit only in them.
+KELTO_KERNEL bool defaultArithmetic() {
+    constexpr unsigned kRoundingMask = 0x6000u, kDenormalsAreZero = 0x0040u;
+    return (_mm_getcsr() & (kRoundingMask | kDenormalsAreZero)) == 0;
+}
+
 // The feedback form: each frame waits for the previous frame's shifter output. One pass over the
 // frames with the left channel in lane 0 and the right in lane 1 of every register: the two
 // channels' steps are the same operations in the same order, so the frame-to-frame chain of the
@@ -210,8 +229,18 @@ KELTO_KERNEL __m128d shiftLanes(const TrigTables& tables, const OscillatorRun& o
 // the work of two. The work off that chain (oscillators, output mix, delay lines) stays inside the
 // frame loop, where the processor runs it while the chain waits; done in passes of its own it
 // would queue behind the chain.
-KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
-                                 float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
+// Two steps of that chain give back their operand where the arithmetic is in its default modes
+// and the loop in range, and are then left out (shortChain):
+//  - With the network off, u = (v + v) * 0.5 is v: the sum doubles v exactly short of overflow (a
+//    loop in range stays far below it; v infinite or NaN comes through unchanged too) and the
+//    product halves it exactly. Under DAZ a denormal v would give 0.
+//  - With R-INVERT at rest, +1 or -1 (InvertAtRest), (sin * b) * invert is (sin * invert) * b: a
+//    product rounded to nearest changes sign with an operand, so the invert multiplies the sine
+//    off the chain. Under a directed rounding mode the two differ.
+template <bool InvertAtRest>
+KELTO_KERNEL void framesFeedbackWith(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
+                                     float* outL, float* outR, int32_t n, const int32_t* oscIncrement,
+                                     bool shortChain) {
     OscillatorRun oscillators(e, links, oscIncrement);
     const __m128d crossfeed = _mm_set1_pd(e.crossfeedSmoothed);
     const __m128d delayMix = _mm_set1_pd(e.delayMixSmoothed);
@@ -247,7 +276,7 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
         const __m128d blend = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(crossed, shifted), delayMix), shifted);
         const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(blend, feedback), x), offset);
 
-        __m128d t = v;
+        __m128d u;
         if (notchFadeStep(notchActive, notchPrevious, notchFade, fadeStep)) {
             __m128d chain = v, from = _mm_setzero_pd(), to = _mm_setzero_pd();
             for (int s = 0; s < kNotchStages; ++s) {
@@ -260,13 +289,18 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
                 if (s == notchPrevious) from = y;
                 if (s == notchActive) to = y;
             }
-            t = _mm_add_pd(from, _mm_mul_pd(_mm_sub_pd(to, from), _mm_set1_pd(notchFade)));
+            const __m128d t = _mm_add_pd(from, _mm_mul_pd(_mm_sub_pd(to, from), _mm_set1_pd(notchFade)));
+            u = _mm_mul_pd(_mm_add_pd(t, v), half);
+        } else {
+            u = shortChain ? v : _mm_mul_pd(_mm_add_pd(v, v), half);
         }
-        const __m128d u = _mm_mul_pd(_mm_add_pd(t, v), half);
 
         __m128d a, b;
         splitter.frame(u, a, b);
-        shifted = shiftLanes(*links.tables, oscillators, a, b, rightSine);
+        if (InvertAtRest)
+            shifted = shiftLanesInvertAtRest(*links.tables, oscillators, a, b, rightSine);
+        else
+            shifted = shiftLanes(*links.tables, oscillators, a, b, rightSine);
         double sL, sR;
         _mm_storel_pd(&sL, shifted);
         _mm_storeh_pd(&sR, shifted);
@@ -287,6 +321,15 @@ KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const
     e.delayLength[1] = delayR.length;
     e.delayFade[0] = delayL.fade;
     e.delayFade[1] = delayR.fade;
+}
+
+KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
+                                 float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
+    const bool shortChain = e.loopInRange && defaultArithmetic();
+    if (shortChain && (e.invertSmoothed == 1.0 || e.invertSmoothed == -1.0))
+        framesFeedbackWith<true>(e, links, inL, inR, outL, outR, n, oscIncrement, true);
+    else
+        framesFeedbackWith<false>(e, links, inL, inR, outL, outR, n, oscIncrement, shortChain);
 }
 
 // The zero-feedback form's work between the passes: per frame, left in lane 0 and right in lane 1.

@@ -2,8 +2,9 @@
 // the plain reference loop bit for bit, for every form it takes (zero feedback with the network off
 // or on, feedback), the changes between forms inside a host block (FEEDBACK ramping from and to 0,
 // notch fades that end inside a sub-block, suspend and resume) with fades of lengths, lock and LFOs,
-// and every host block size.
+// R-INVERT at rest and ramping, every host block size, and every arithmetic mode a host may set.
 #include <gtest/gtest.h>
+#include <xmmintrin.h>
 
 #include <cmath>
 #include <cstring>
@@ -96,6 +97,11 @@ const Case kCases[] = {
      {{7000, kSuspend, 0.0f}, {12000, kFeedback, 0.5f}, {18000, kSuspend, 0.0f}, {24000, kNotches, 0.0f},
       {24000, kFeedback, 0.0f}},
      kFeedbackForm | kZeroFeedbackNotches},
+    // R-INVERT on from the start, off and on again: its ramps between -1 and +1 and both rests.
+    {"FeedbackRInvert",
+     {{kFreq, 0.62f}, {kMix, 1.0f}, {kRInvert, 1.0f}, {kFeedback, 0.9f}, {kDelayMix, 0.7f}, {kDelayTimeL, 0.05f}},
+     {{11000, kRInvert, 0.0f}, {20000, kRInvert, 1.0f}, {20000, kNotches, 0.4f}},
+     kFeedbackForm},
     {"RunawayFeedback", {{kFreq, 0.6f}, {kMix, 1.0f}, {kFeedback, 50.0f}, {kNotches, 0.3f}}, {{10000, kFeedback, 0.5f}},
      kFeedbackForm},
     {"RunawayThenNoFeedback", {{kFreq, 0.6f}, {kMix, 1.0f}, {kFeedback, 1.0e4f}}, {{10000, kFeedback, 0.0f}},
@@ -138,11 +144,8 @@ unsigned formOf(const EngineState& e, bool networkBefore) {
     return networkBefore || e.notchActive != 0 || e.notchPrevious != 0 ? kZeroFeedbackNotches : kZeroFeedbackOff;
 }
 
-TEST_P(FastLoop, MatchesTheReferenceLoop) {
-    const Case& c = *GetParam().c;
-    const int32_t block = GetParam().block;
-    const int32_t kernel = GetParam().kernel;
-    if (!engineFastKernelSupported(kernel)) GTEST_SKIP() << "the processor lacks " << engineFastKernelName(kernel);
+// Runs a case through a kernel and the reference loop side by side, comparing state and output.
+void expectSameAsReference(const Case& c, int32_t block, int32_t kernel) {
     Engine fast, reference;
     for (Engine* e : {&fast, &reference}) {
         for (const auto& [index, value] : c.setting) e->set(index, value);
@@ -199,6 +202,12 @@ TEST_P(FastLoop, MatchesTheReferenceLoop) {
     }
 }
 
+TEST_P(FastLoop, MatchesTheReferenceLoop) {
+    const int32_t kernel = GetParam().kernel;
+    if (!engineFastKernelSupported(kernel)) GTEST_SKIP() << "the processor lacks " << engineFastKernelName(kernel);
+    expectSameAsReference(*GetParam().c, GetParam().block, kernel);
+}
+
 std::vector<Params> allParams() {
     std::vector<Params> all;
     for (const Case& c : kCases)
@@ -210,6 +219,56 @@ std::vector<Params> allParams() {
 INSTANTIATE_TEST_SUITE_P(Forms, FastLoop, testing::ValuesIn(allParams()), [](const auto& info) {
     return std::string(info.param.c->name) + "_Block" + std::to_string(info.param.block) + "_" +
            engineFastKernelName(info.param.kernel);
+});
+
+// The arithmetic modes a host may leave on its audio thread: the kernels agree with the reference
+// loop in each of them too, the reference running in the same mode.
+struct ArithmeticMode {
+    const char* name;
+    unsigned bits;  // MXCSR rounding and denormal bits
+};
+constexpr ArithmeticMode kModes[] = {
+    {"RoundUp", 0x4000u}, {"RoundDown", 0x2000u}, {"RoundTowardZero", 0x6000u},
+    {"FlushToZero", 0x8000u}, {"DenormalsAreZero", 0x0040u}, {"FlushAndDenormalsAreZero", 0x8040u},
+};
+
+// Sets the mode for one scope of the test's thread and restores the one before.
+class ScopedMxcsr {
+public:
+    explicit ScopedMxcsr(unsigned bits) : saved_(_mm_getcsr()) { _mm_setcsr((saved_ & ~0xE040u) | bits); }
+    ~ScopedMxcsr() { _mm_setcsr(saved_); }
+    ScopedMxcsr(const ScopedMxcsr&) = delete;
+    ScopedMxcsr& operator=(const ScopedMxcsr&) = delete;
+
+private:
+    unsigned saved_;
+};
+
+struct ModeParams {
+    const ArithmeticMode* mode;
+    const Case* c;
+    int32_t kernel;
+};
+
+class FastLoopMode : public testing::TestWithParam<ModeParams> {};
+
+TEST_P(FastLoopMode, MatchesTheReferenceLoop) {
+    const int32_t kernel = GetParam().kernel;
+    if (!engineFastKernelSupported(kernel)) GTEST_SKIP() << "the processor lacks " << engineFastKernelName(kernel);
+    const ScopedMxcsr mode(GetParam().mode->bits);
+    expectSameAsReference(*GetParam().c, 100, kernel);
+}
+
+std::vector<ModeParams> modeParams() {
+    std::vector<ModeParams> all;
+    for (const ArithmeticMode& m : kModes)
+        for (const Case& c : kCases)
+            for (int32_t k = 0; k < engineFastKernelCount(); ++k) all.push_back({&m, &c, k});
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FastLoopMode, testing::ValuesIn(modeParams()), [](const auto& info) {
+    return std::string(info.param.mode->name) + "_" + info.param.c->name + "_" + engineFastKernelName(info.param.kernel);
 });
 
 // The zero-feedback forms are allowed only while the loop has run in range: FEEDBACK up to 1 keeps
