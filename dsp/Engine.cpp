@@ -1,5 +1,6 @@
-// The engine's reset calls and its sub-block schedule: control updates with ramps, the LFO step,
-// and the per-sample path (feedback sum, mix, notch network, phase splitter, shift, delay lines).
+// The engine's reset calls and its host-block schedule: sub-blocks planned ahead (control updates,
+// ramps, LFOs), then the per-sample path (feedback sum, mix, notch network, phase splitter, shift,
+// delay lines) in the kernel the processor runs best.
 #include "dsp/Engine.h"
 
 #include <algorithm>
@@ -16,44 +17,6 @@
 
 namespace {
 
-constexpr double kRampScale = 0.00390625;  // 1/256: a ramp reaches its target in 256 sub-blocks
-constexpr uint32_t kControlMask = 0xFF;
-// FEEDBACK x 0.7 at most, with a margin for the rounding of a ramp that ends at 0.7.
-constexpr double kFeedbackInRange = 0.75;
-
-// The step of one ramp towards its target. A target that is not a number (NaN or an infinity from
-// the host) is not taken up: the ramp holds where it stands, because once the running value were
-// NaN no later target could bring it back and the output would stay NaN until the next resume.
-inline double rampStep(double target, double current) {
-    return std::isfinite(target) ? (target - current) * kRampScale : 0.0;
-}
-
-// Takes up the targets, asks for the host's time and retunes what depends on it (audio thread).
-void controlUpdate(EngineState& e, const EngineLinks& links, double phaseFactor) {
-    const ParamState& p = *links.params;
-    constexpr auto relaxed = std::memory_order_relaxed;
-    e.shiftStep = rampStep(p.shiftTarget.load(relaxed), e.shiftSmoothed);
-    e.invertStep = rampStep(p.invertTarget.load(relaxed), e.invertSmoothed);
-    e.mixStep = rampStep(static_cast<double>(p.paramValues[kMix].load(relaxed)), e.mixSmoothed);
-    e.feedbackStep = rampStep(p.feedbackTarget.load(relaxed), e.feedbackSmoothed);
-    e.crossfeedStep = rampStep(static_cast<double>(p.paramValues[kDelayCrossfade].load(relaxed)), e.crossfeedSmoothed);
-    e.delayMixStep = rampStep(static_cast<double>(p.paramValues[kDelayMix].load(relaxed)), e.delayMixSmoothed);
-
-    TransportInfo info;
-    if (links.queryTransport) links.queryTransport(links.transportContext, info);
-    if (info.flags & kTransportTempoValid) {
-        const double beatsPerSecond = info.tempo * 0.0166666666666666;
-        lfoApplyTempo(links.lfo, phaseFactor, beatsPerSecond);
-        engineApplyDelayTempo(e, p, beatsPerSecond);
-    }
-    if (info.flags & kTransportPpqPosValid) lfoLockPhase(links.lfo, info.ppqPos);
-
-    if (e.notchFade == 0.0) {
-        // A tap outside the chain (a NOTCHES value outside [0, 1]) is held at the chain's ends.
-        e.notchActive = std::clamp<int32_t>(p.notchCount.load(relaxed), 0, kNotchStages - 1);
-    }
-}
-
 bool loopFinite(const EngineState& e) {
     return std::isfinite(e.shifted[0]) && std::isfinite(e.shifted[1]) && std::isfinite(e.delayOut[0]) &&
            std::isfinite(e.delayOut[1]);
@@ -64,12 +27,18 @@ void passThrough(const float* const in[2], float* const out[2], int32_t frames) 
         if (out[c] != in[c]) std::memmove(out[c], in[c], sizeof(float) * static_cast<size_t>(frames));
 }
 
-// The host-block schedule around a per-sample kernel: sub-blocks of at most 16 frames, a control
-// update every 256 sub-blocks, ramps and LFOs once per sub-block.
-template <void (*Frames)(EngineState&, const EngineLinks&, const float*, const float*, float*, float*, int32_t,
-                         const int32_t*)>
+// A kernel: the frames of one sub-block, entered already, and of as many of the sub-blocks after it
+// as it takes from the planner in the same pass (entering each); returns the frames it ran.
+using Frames = int32_t (*)(EngineState&, const EngineLinks&, const SubBlockControls&, SubBlockPlanner&,
+                           const float*, const float*, float*, float*);
+
+// The host-block schedule around a kernel: sub-blocks of at most 16 frames, a control update every
+// 256 sub-blocks, ramps and LFOs once per sub-block; after every sub-block a loop that has left the
+// finite range (only a loop gain far above 1, a FEEDBACK value outside [0, 1], gets there) is
+// cleared.
+template <Frames Kernel>
 KELTO_KERNEL void processBlock(EngineState& e, const EngineLinks& links, const float* const in[2], float* const out[2],
-                  int32_t frames) {
+                               int32_t frames) {
     if (frames <= 0 || !in || !out || !in[0] || !in[1] || !out[0] || !out[1]) return;
     if (!e.ready()) {
         passThrough(in, out, frames);
@@ -79,47 +48,37 @@ KELTO_KERNEL void processBlock(EngineState& e, const EngineLinks& links, const f
     const float* inR = in[1];
     float* outL = out[0];
     float* outR = out[1];
-    const double phaseFactor = e.phaseFactor.load(std::memory_order_relaxed);
-    int32_t remaining = frames;
-    while (remaining > 0) {
-        const int32_t n = std::min(kSubBlockFrames, remaining);
-        remaining -= n;
-        if ((e.controlCounter & kControlMask) == 0) controlUpdate(e, links, phaseFactor);
-
-        e.shiftSmoothed += e.shiftStep;
-        e.controlCounter += 1;
-        e.mixSmoothed += e.mixStep;
-        e.feedbackSmoothed += e.feedbackStep;
-        e.crossfeedSmoothed += e.crossfeedStep;
-        e.delayMixSmoothed += e.delayMixStep;
-        e.invertSmoothed += e.invertStep;
-        if (!(std::fabs(e.feedbackSmoothed) <= kFeedbackInRange)) e.loopInRange = false;
-
-        const float firstInput[2] = {kernel::finiteOrZero(inL[0]), kernel::finiteOrZero(inR[0])};
-        int32_t oscIncrement[2];
-        lfoSubBlock(links.lfo, *links.tables, *links.random, n, firstInput, e.shiftSmoothed,
-                    links.params->rangeLow.load(std::memory_order_relaxed), phaseFactor, oscIncrement);
-
-        Frames(e, links, inL, inR, outL, outR, n, oscIncrement);
-        inL += n;
-        inR += n;
-        outL += n;
-        outR += n;
-
-        e.denormalOffset = -e.denormalOffset;
-        // Only a loop gain far above 1 (a FEEDBACK value outside [0, 1]) gets here.
+    SubBlockPlanner planner(e, links, e.phaseFactor.load(std::memory_order_relaxed), inL, inR, frames);
+    while (const SubBlockControls* controls = planner.next(true)) {
+        planner.take();
+        kernel::enterSubBlock(e, *controls);
+        const int32_t ran = Kernel(e, links, *controls, planner, inL, inR, outL, outR);
+        inL += ran;
+        inR += ran;
+        outL += ran;
+        outR += ran;
         if (!loopFinite(e)) engineClearSignal(e);
     }
 }
 
-// The fast loop of one instruction set: the zero-feedback form or the feedback form, per sub-block.
-template <void (*SplitterPass)(EngineState&, const EngineLinks&, const int32_t*, kernel::ZeroFeedbackFrames&, int32_t)>
-KELTO_KERNEL void framesFast(EngineState& e, const EngineLinks& links, const float* inL, const float* inR, float* outL,
-                             float* outR, int32_t n, const int32_t* oscIncrement) {
-    if (kernel::zeroFeedbackForm(e))
-        kernel::framesZeroFeedback<SplitterPass>(e, links, inL, inR, outL, outR, n, oscIncrement);
-    else
-        kernel::framesFeedback(e, links, inL, inR, outL, outR, n, oscIncrement);
+// The plain loop, one sub-block at a time.
+int32_t framesReference(EngineState& e, const EngineLinks& links, const SubBlockControls& c, SubBlockPlanner&,
+                        const float* inL, const float* inR, float* outL, float* outR) {
+    kernel::framesReference(e, links, c, inL, inR, outL, outR);
+    return c.frames;
+}
+
+// The fast loop of one instruction set: a sub-block of the zero-feedback form, or the feedback form
+// over one sub-block and the ones after it that go on in the same form.
+template <void (*SplitterPass)(EngineState&, const EngineLinks&, const SubBlockControls&, kernel::ZeroFeedbackFrames&)>
+KELTO_KERNEL int32_t framesFast(EngineState& e, const EngineLinks& links, const SubBlockControls& c,
+                                SubBlockPlanner& planner, const float* inL, const float* inR, float* outL,
+                                float* outR) {
+    if (kernel::zeroFeedbackForm(e, c)) {
+        kernel::framesZeroFeedback<SplitterPass>(e, links, c, inL, inR, outL, outR);
+        return c.frames;
+    }
+    return kernel::framesFeedback(e, links, c, planner, inL, inR, outL, outR);
 }
 
 // One entry point per instruction set, each with the whole block schedule and kernels inlined.
@@ -290,5 +249,5 @@ void engineProcess(EngineState& engine, const EngineLinks& links, const float* c
 
 void engineProcessReference(EngineState& engine, const EngineLinks& links, const float* const in[2],
                             float* const out[2], int32_t frames) {
-    processBlock<kernel::framesReference>(engine, links, in, out, frames);
+    processBlock<framesReference>(engine, links, in, out, frames);
 }

@@ -2,12 +2,23 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "dsp/Engine.h"
+#include "dsp/SubBlockPlanner.h"
 
 namespace kernel {
+
+// FEEDBACK x 0.7 at most, with a margin for the rounding of a ramp that ends at 0.7.
+constexpr double kFeedbackInRange = 0.75;
+
+// What a sub-block's controls do to the loop before its frames run: a gain beyond FEEDBACK's range
+// ends the loop's run in range (until the signal state is cleared).
+inline void enterSubBlock(EngineState& e, const SubBlockControls& c) {
+    if (!(std::fabs(c.feedback) <= kFeedbackInRange)) e.loopInRange = false;
+}
 
 // Non-finite input (NaN, +-inf) enters the engine as 0, so it cannot poison filters and rings.
 inline float finiteOrZero(float x) {
@@ -45,8 +56,10 @@ inline void delayStep(EngineState& e, int c, int32_t w, double fadeStep) {
 }
 
 // The reference loop: every step of every frame in the order of the signal path.
-inline void framesReference(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
-                            float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
+inline void framesReference(EngineState& e, const EngineLinks& links, const SubBlockControls& c, const float* inL,
+                            const float* inR, float* outL, float* outR) {
+    const int32_t n = c.frames;
+    const int32_t* oscIncrement = c.oscIncrement;
     const TrigTables& tables = *links.tables;
     const std::atomic<int32_t>& lrLock = links.params->lrLock;
     const double notchCoef = e.hilbertCoef[kNotchCoefIndex];
@@ -64,16 +77,16 @@ inline void framesReference(EngineState& e, const EngineLinks& links, const floa
         const double dL = e.delayOut[0];
         const double dR = e.delayOut[1];
 
-        const double crossedL = (dR - dL) * e.crossfeedSmoothed + dL;
-        const double blendL = (crossedL - e.shifted[0]) * e.delayMixSmoothed + e.shifted[0];
-        double vL = blendL * e.feedbackSmoothed + xL;
-        vL = vL + e.denormalOffset;
-        outL[i] = static_cast<float>((e.shifted[0] - xL) * e.mixSmoothed + xL);
+        const double crossedL = (dR - dL) * c.crossfeed + dL;
+        const double blendL = (crossedL - e.shifted[0]) * c.delayMix + e.shifted[0];
+        double vL = blendL * c.feedback + xL;
+        vL = vL + c.denormalOffset;
+        outL[i] = static_cast<float>((e.shifted[0] - xL) * c.mix + xL);
 
-        const double crossedR = (dL - dR) * e.crossfeedSmoothed + dR;
-        const double blendR = (crossedR - e.shifted[1]) * e.delayMixSmoothed + e.shifted[1];
-        const double vR = blendR * e.feedbackSmoothed + xR + e.denormalOffset;
-        outR[i] = static_cast<float>((e.shifted[1] - xR) * e.mixSmoothed + xR);
+        const double crossedR = (dL - dR) * c.crossfeed + dR;
+        const double blendR = (crossedR - e.shifted[1]) * c.delayMix + e.shifted[1];
+        const double vR = blendR * c.feedback + xR + c.denormalOffset;
+        outR[i] = static_cast<float>((e.shifted[1] - xR) * c.mix + xR);
 
         double tL = vL;
         double tR = vR;
@@ -121,7 +134,7 @@ inline void framesReference(EngineState& e, const EngineLinks& links, const floa
             b = allpass(b, e.hilbertCoef[kHilbertStages + s], e.hilbertState[s][0][1][1], e.hilbertState[s][1][1][1]);
         }
         lookupCosSin(tables, e.oscPhase[1], cosTheta, sinTheta);
-        e.shifted[1] = cosTheta * a + (sinTheta * b) * e.invertSmoothed;
+        e.shifted[1] = cosTheta * a + (sinTheta * b) * c.invert;
         delayStep(e, 1, e.writeIndex, e.fadeStep);
 
         e.writeIndex += 1;

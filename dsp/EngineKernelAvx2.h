@@ -22,11 +22,11 @@ __attribute__((target("avx2"))) inline __m128d cosSinAvx2(const TrigTables& t, u
 }
 
 __attribute__((target("avx2"))) inline void splitterPassAvx2(EngineState& e, const EngineLinks& links,
-                                                             const int32_t* oscIncrement, ZeroFeedbackFrames& f,
-                                                             int32_t n) {
-    OscillatorRun oscillators(e, links, oscIncrement);
+                                                             const SubBlockControls& c, ZeroFeedbackFrames& f) {
+    const int32_t n = c.frames;
+    OscillatorRun oscillators(e, links, c.oscIncrement);
     // Lanes: path A left and right, path B left and right, as hilbertState holds them.
-    const __m256d rightSine = _mm256_set_pd(e.invertSmoothed, 1.0, 1.0, 1.0);
+    const __m256d rightSine = _mm256_set_pd(c.invert, 1.0, 1.0, 1.0);
     __m256d k[kHilbertStages], y[kHilbertStages];
     for (int s = 0; s < kHilbertStages; ++s) {
         const double a = e.hilbertCoef[s], b = e.hilbertCoef[kHilbertStages + s];

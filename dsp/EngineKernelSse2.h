@@ -15,6 +15,8 @@
 
 #include <emmintrin.h>
 
+#include <limits>
+
 #include "dsp/EngineKernel.h"
 
 // Kernels are inlined into each instruction set's entry point, so that each is compiled for it.
@@ -75,11 +77,16 @@ struct OscillatorRun {
     const TrigTables& tables;
     const std::atomic<int32_t>& lrLock;
     uint32_t phaseL, phaseR;
-    const uint32_t incrementL, incrementR;
+    uint32_t incrementL, incrementR;
 
     KELTO_KERNEL OscillatorRun(const EngineState& e, const EngineLinks& links, const int32_t* oscIncrement)
         : tables(*links.tables), lrLock(links.params->lrLock), phaseL(e.oscPhase[0]), phaseR(e.oscPhase[1]),
           incrementL(static_cast<uint32_t>(oscIncrement[0])), incrementR(static_cast<uint32_t>(oscIncrement[1])) {}
+    // A new sub-block's increments.
+    KELTO_KERNEL void setIncrements(const int32_t* oscIncrement) {
+        incrementL = static_cast<uint32_t>(oscIncrement[0]);
+        incrementR = static_cast<uint32_t>(oscIncrement[1]);
+    }
     KELTO_KERNEL void step() {
         phaseL += incrementL;
         phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
@@ -221,6 +228,22 @@ KELTO_KERNEL bool defaultArithmetic() {
     return (_mm_getcsr() & (kRoundingMask | kDenormalsAreZero)) == 0;
 }
 
+// Whether a sub-block's feedback form multiplies the invert onto the sine (see below).
+KELTO_KERNEL bool invertAtRest(const SubBlockControls& c, bool shortChain) {
+    return shortChain && (c.invert == 1.0 || c.invert == -1.0);
+}
+
+// Which form a sub-block takes (after enterSubBlock).
+KELTO_KERNEL bool zeroFeedbackForm(const EngineState& e, const SubBlockControls& c) {
+    return c.feedback == 0.0 && e.loopInRange;
+}
+
+// Both lanes finite: neither infinite nor NaN.
+KELTO_KERNEL bool lanesFinite(__m128d x) {
+    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+    return _mm_movemask_pd(_mm_cmplt_pd(magnitude, _mm_set1_pd(std::numeric_limits<double>::infinity()))) == 3;
+}
+
 // The feedback form: each frame waits for the previous frame's shifter output. One pass over the
 // frames with the left channel in lane 0 and the right in lane 1 of every register: the two
 // channels' steps are the same operations in the same order, so the frame-to-frame chain of the
@@ -237,18 +260,17 @@ KELTO_KERNEL bool defaultArithmetic() {
 //  - With R-INVERT at rest, +1 or -1 (InvertAtRest), (sin * b) * invert is (sin * invert) * b: a
 //    product rounded to nearest changes sign with an operand, so the invert multiplies the sine
 //    off the chain. Under a directed rounding mode the two differ.
+// A third needs only the default modes: with the network at rest (the tap faded in, the fade at 0)
+// both taps are the same stage, and the tap fade t = from + (from - from) * 0 is `from` itself
+// unless that is infinite (t is NaN) or -0 (t is +0, which the sum t + v makes alike: v, with the
+// non-zero denormal guard in it, is never -0). The frame checks for infinity; the check waits for
+// the chain, but nothing waits for the check: the processor runs on along the predicted branch.
 template <bool InvertAtRest>
-KELTO_KERNEL void framesFeedbackWith(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
-                                     float* outL, float* outR, int32_t n, const int32_t* oscIncrement,
-                                     bool shortChain) {
-    OscillatorRun oscillators(e, links, oscIncrement);
-    const __m128d crossfeed = _mm_set1_pd(e.crossfeedSmoothed);
-    const __m128d delayMix = _mm_set1_pd(e.delayMixSmoothed);
-    const __m128d feedback = _mm_set1_pd(e.feedbackSmoothed);
-    const __m128d offset = _mm_set1_pd(e.denormalOffset);
-    const __m128d mix = _mm_set1_pd(e.mixSmoothed);
+KELTO_KERNEL int32_t framesFeedbackWith(EngineState& e, const EngineLinks& links, const SubBlockControls& first,
+                                        SubBlockPlanner& planner, const float* inL, const float* inR, float* outL,
+                                        float* outR, bool shortChain, bool arithmetic) {
+    OscillatorRun oscillators(e, links, first.oscIncrement);
     const __m128d half = _mm_set1_pd(0.5);
-    const __m128d rightSine = _mm_set_pd(e.invertSmoothed, 1.0);  // the left's sine products times 1
     const __m128d notchCoef = _mm_set1_pd(e.hilbertCoef[kNotchCoefIndex]);
     SplitterLanes splitter(e);
     __m128d shifted = _mm_loadu_pd(e.shifted);
@@ -262,52 +284,91 @@ KELTO_KERNEL void framesFeedbackWith(EngineState& e, const EngineLinks& links, c
     DelayLane delayL{e.delayBuffer[0].get(), e.delayLength[0], e.delayLengthTarget[0], e.delayFade[0]};
     DelayLane delayR{e.delayBuffer[1].get(), e.delayLength[1], e.delayLengthTarget[1], e.delayFade[1]};
 
-    for (int32_t i = 0; i < n; ++i) {
-        while (w >= ringLength) w -= ringLength;
-        oscillators.step();
-        const __m128d x = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
-        const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(shifted, x), mix), x));
-        outL[i] = _mm_cvtss_f32(out);
-        outR[i] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
+    const SubBlockControls* controls = &first;
+    int32_t done = 0;
+    for (;;) {
+        const __m128d crossfeed = _mm_set1_pd(controls->crossfeed);
+        const __m128d delayMix = _mm_set1_pd(controls->delayMix);
+        const __m128d feedback = _mm_set1_pd(controls->feedback);
+        const __m128d offset = _mm_set1_pd(controls->denormalOffset);
+        const __m128d mix = _mm_set1_pd(controls->mix);
+        const __m128d rightSine = _mm_set_pd(controls->invert, 1.0);  // the left's sine products times 1
+        oscillators.setIncrements(controls->oscIncrement);
 
-        // crossed = (other delay - own delay) * D-XFADE + own delay, per channel.
-        const __m128d other = _mm_shuffle_pd(delayOut, delayOut, 1);
-        const __m128d crossed = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(other, delayOut), crossfeed), delayOut);
-        const __m128d blend = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(crossed, shifted), delayMix), shifted);
-        const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(blend, feedback), x), offset);
+        auto frame = [&](int32_t i) __attribute__((always_inline)) {
+            while (w >= ringLength) w -= ringLength;
+            oscillators.step();
+            const __m128d x = _mm_set_pd(finiteOrZero(inR[i]), finiteOrZero(inL[i]));
+            const __m128 out = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(_mm_sub_pd(shifted, x), mix), x));
+            outL[i] = _mm_cvtss_f32(out);
+            outR[i] = _mm_cvtss_f32(_mm_shuffle_ps(out, out, 1));
 
-        __m128d u;
-        if (notchFadeStep(notchActive, notchPrevious, notchFade, fadeStep)) {
-            __m128d chain = v, from = _mm_setzero_pd(), to = _mm_setzero_pd();
-            for (int s = 0; s < kNotchStages; ++s) {
-                double* state = &e.notchState[s][0][0];  // x1 L, x1 R, y1 L, y1 R
-                const __m128d y = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(chain, _mm_loadu_pd(state + 2)), notchCoef),
-                                             _mm_loadu_pd(state));
-                _mm_storeu_pd(state, chain);
-                _mm_storeu_pd(state + 2, y);
-                chain = y;
-                if (s == notchPrevious) from = y;
-                if (s == notchActive) to = y;
+            // crossed = (other delay - own delay) * D-XFADE + own delay, per channel.
+            const __m128d other = _mm_shuffle_pd(delayOut, delayOut, 1);
+            const __m128d crossed = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(other, delayOut), crossfeed), delayOut);
+            const __m128d blend = _mm_add_pd(_mm_mul_pd(_mm_sub_pd(crossed, shifted), delayMix), shifted);
+            const __m128d v = _mm_add_pd(_mm_add_pd(_mm_mul_pd(blend, feedback), x), offset);
+
+            __m128d u;
+            if (notchFadeStep(notchActive, notchPrevious, notchFade, fadeStep)) {
+                __m128d chain = v, from = _mm_setzero_pd(), to = _mm_setzero_pd();
+                for (int s = 0; s < kNotchStages; ++s) {
+                    double* state = &e.notchState[s][0][0];  // x1 L, x1 R, y1 L, y1 R
+                    const __m128d y = _mm_add_pd(
+                        _mm_mul_pd(_mm_sub_pd(chain, _mm_loadu_pd(state + 2)), notchCoef), _mm_loadu_pd(state));
+                    _mm_storeu_pd(state, chain);
+                    _mm_storeu_pd(state + 2, y);
+                    chain = y;
+                    if (s == notchPrevious) from = y;
+                    if (s == notchActive) to = y;
+                }
+                if (arithmetic && notchPrevious == notchActive && lanesFinite(from)) {
+                    u = _mm_mul_pd(_mm_add_pd(from, v), half);
+                } else {
+                    const __m128d t = _mm_add_pd(from, _mm_mul_pd(_mm_sub_pd(to, from), _mm_set1_pd(notchFade)));
+                    u = _mm_mul_pd(_mm_add_pd(t, v), half);
+                }
+            } else {
+                u = shortChain ? v : _mm_mul_pd(_mm_add_pd(v, v), half);
             }
-            const __m128d t = _mm_add_pd(from, _mm_mul_pd(_mm_sub_pd(to, from), _mm_set1_pd(notchFade)));
-            u = _mm_mul_pd(_mm_add_pd(t, v), half);
-        } else {
-            u = shortChain ? v : _mm_mul_pd(_mm_add_pd(v, v), half);
-        }
 
-        __m128d a, b;
-        splitter.frame(u, a, b);
-        if (InvertAtRest)
-            shifted = shiftLanesInvertAtRest(*links.tables, oscillators, a, b, rightSine);
-        else
-            shifted = shiftLanes(*links.tables, oscillators, a, b, rightSine);
-        double sL, sR;
-        _mm_storel_pd(&sL, shifted);
-        _mm_storeh_pd(&sR, shifted);
-        const double dL = delayL.step(sL, w, ringLength, fadeStep);
-        const double dR = delayR.step(sR, w, ringLength, fadeStep);
-        delayOut = _mm_set_pd(dR, dL);
-        w += 1;
+            __m128d a, b;
+            splitter.frame(u, a, b);
+            if (InvertAtRest)
+                shifted = shiftLanesInvertAtRest(*links.tables, oscillators, a, b, rightSine);
+            else
+                shifted = shiftLanes(*links.tables, oscillators, a, b, rightSine);
+            double sL, sR;
+            _mm_storel_pd(&sL, shifted);
+            _mm_storeh_pd(&sR, shifted);
+            const double dL = delayL.step(sL, w, ringLength, fadeStep);
+            const double dR = delayR.step(sR, w, ringLength, fadeStep);
+            delayOut = _mm_set_pd(dR, dL);
+            w += 1;
+        };
+        // The next sub-block is planned while this one's frames run, halfway through, so that its LFO
+        // work overlaps the wait for the chain.
+        const int32_t n = controls->frames;
+        const int32_t planAt = n / 2;
+        for (int32_t i = 0; i < planAt; ++i) frame(i);
+        const SubBlockControls* following = planner.next(false);
+        for (int32_t i = planAt; i < n; ++i) frame(i);
+
+        inL += n;
+        inR += n;
+        outL += n;
+        outR += n;
+        done += n;
+        // The next sub-block goes on in this pass when it takes the same form with the same chain,
+        // and this one has left the loop finite (else the caller clears the signal state first).
+        if (!following || !lanesFinite(shifted) || !lanesFinite(delayOut)) break;
+        enterSubBlock(e, *following);
+        const bool nextShortChain = e.loopInRange && arithmetic;
+        if (zeroFeedbackForm(e, *following) || nextShortChain != shortChain ||
+            invertAtRest(*following, nextShortChain) != InvertAtRest)
+            break;
+        controls = following;
+        planner.take();
     }
     oscillators.store(e);
 
@@ -321,15 +382,19 @@ KELTO_KERNEL void framesFeedbackWith(EngineState& e, const EngineLinks& links, c
     e.delayLength[1] = delayR.length;
     e.delayFade[0] = delayL.fade;
     e.delayFade[1] = delayR.fade;
+    return done;
 }
 
-KELTO_KERNEL void framesFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
-                                 float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
-    const bool shortChain = e.loopInRange && defaultArithmetic();
-    if (shortChain && (e.invertSmoothed == 1.0 || e.invertSmoothed == -1.0))
-        framesFeedbackWith<true>(e, links, inL, inR, outL, outR, n, oscIncrement, true);
-    else
-        framesFeedbackWith<false>(e, links, inL, inR, outL, outR, n, oscIncrement, shortChain);
+// The feedback form over its first sub-block (entered already) and as many of those after it as go
+// on in the same pass; returns the frames it ran.
+KELTO_KERNEL int32_t framesFeedback(EngineState& e, const EngineLinks& links, const SubBlockControls& first,
+                                    SubBlockPlanner& planner, const float* inL, const float* inR, float* outL,
+                                    float* outR) {
+    const bool arithmetic = defaultArithmetic();
+    const bool shortChain = e.loopInRange && arithmetic;
+    if (invertAtRest(first, shortChain))
+        return framesFeedbackWith<true>(e, links, first, planner, inL, inR, outL, outR, true, arithmetic);
+    return framesFeedbackWith<false>(e, links, first, planner, inL, inR, outL, outR, shortChain, arithmetic);
 }
 
 // The zero-feedback form's work between the passes: per frame, left in lane 0 and right in lane 1.
@@ -370,11 +435,12 @@ KELTO_KERNEL void notchPass(EngineState& e, const __m128d* v, int32_t frames, co
 }
 
 // The phase splitter and the shift of the zero-feedback form, frame after frame over the sub-block.
-KELTO_KERNEL void splitterPassSse2(EngineState& e, const EngineLinks& links, const int32_t* oscIncrement,
-                                   ZeroFeedbackFrames& f, int32_t n) {
-    OscillatorRun oscillators(e, links, oscIncrement);
+KELTO_KERNEL void splitterPassSse2(EngineState& e, const EngineLinks& links, const SubBlockControls& c,
+                                   ZeroFeedbackFrames& f) {
+    const int32_t n = c.frames;
+    OscillatorRun oscillators(e, links, c.oscIncrement);
     SplitterLanes splitter(e);
-    const __m128d rightSine = _mm_set_pd(e.invertSmoothed, 1.0);
+    const __m128d rightSine = _mm_set_pd(c.invert, 1.0);
     for (int32_t i = 0; i < n; ++i) {
         __m128d a, b;
         splitter.frame(f.split[i], a, b);
@@ -433,12 +499,13 @@ KELTO_KERNEL void delayPass(EngineState& e, const __m128d* shifted, int32_t n) {
 // loop has only run with gains in range (EngineState::loopInRange); after a stronger loop, which
 // may have driven its values towards the double range, the feedback form runs until the state is
 // cleared. The network's fade reads no signal, so its course over the sub-block is known first.
-template <void (*SplitterPass)(EngineState&, const EngineLinks&, const int32_t*, ZeroFeedbackFrames&, int32_t)>
-KELTO_KERNEL void framesZeroFeedback(EngineState& e, const EngineLinks& links, const float* inL, const float* inR,
-                                     float* outL, float* outR, int32_t n, const int32_t* oscIncrement) {
+template <void (*SplitterPass)(EngineState&, const EngineLinks&, const SubBlockControls&, ZeroFeedbackFrames&)>
+KELTO_KERNEL void framesZeroFeedback(EngineState& e, const EngineLinks& links, const SubBlockControls& c,
+                                     const float* inL, const float* inR, float* outL, float* outR) {
+    const int32_t n = c.frames;
     ZeroFeedbackFrames f;
     __m128d v[kSubBlockFrames];
-    const __m128d offset = _mm_set1_pd(e.denormalOffset);
+    const __m128d offset = _mm_set1_pd(c.denormalOffset);
     const __m128d half = _mm_set1_pd(0.5);
     inputPass(inL, inR, n, f.dry);
     for (int32_t i = 0; i < n; ++i) v[i] = _mm_add_pd(f.dry[i], offset);
@@ -453,13 +520,10 @@ KELTO_KERNEL void framesZeroFeedback(EngineState& e, const EngineLinks& links, c
     if (networkFrames > 0) notchPass(e, v, networkFrames, previousAt, fadeAt, f.split);
     for (int32_t i = networkFrames; i < n; ++i) f.split[i] = _mm_mul_pd(_mm_add_pd(v[i], v[i]), half);
     f.shifted[0] = _mm_loadu_pd(e.shifted);
-    SplitterPass(e, links, oscIncrement, f, n);
-    mixPass(e.mixSmoothed, f.dry, f.shifted, outL, outR, n);
+    SplitterPass(e, links, c, f);
+    mixPass(c.mix, f.dry, f.shifted, outL, outR, n);
     _mm_storeu_pd(e.shifted, f.shifted[n]);
     delayPass(e, f.shifted + 1, n);
 }
-
-// Which form a sub-block takes.
-KELTO_KERNEL bool zeroFeedbackForm(const EngineState& e) { return e.feedbackSmoothed == 0.0 && e.loopInRange; }
 
 }  // namespace kernel
