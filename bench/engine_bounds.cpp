@@ -4,8 +4,9 @@
 // that chain's adds and multiplies and the add and multiply latencies this run times itself.
 // Counters: nsPerFrame, bodeNsPerFrame, overBode (Bode time / module time), boundNs and overBound
 // (module time / bound; feedback settings only), chainedBoundNs and overChainedBound (the same
-// bound with the latencies as a chain of allpass steps shows them). Each figure is the fastest of
-// the rounds run.
+// bound with the cost of each hand-off between adder and multiplier, as a chain of allpass steps
+// shows it), runChainedBoundNs and overRunChainedBound (the same for the shorter chain the fast
+// loop runs where steps give back their operand). Each figure is the fastest of the rounds run.
 // With KELTO_BENCH_BASELINE naming another build of the module, that build is timed in the same
 // rounds too (baselineNsPerFrame, overBaseline). bench/README.md holds a table from one run.
 #include <benchmark/benchmark.h>
@@ -68,25 +69,53 @@ const Setting& setting(int64_t index) {
 }
 constexpr float kPeerShiftHz = 40.0f;
 
-// Operations on the chain from one frame's right shifter output to the next (the right channel's
-// is the longer one: its sine path has the extra multiply by the R-INVERT ramp). The delay outputs
-// are off the chain: every delay here is hundreds of frames long.
-struct ChainOps {
+// The chain from one frame's right shifter output to the next (the right channel's is the longer
+// one: its sine path has the extra multiply by the R-INVERT ramp), step by step. The delay outputs
+// are off the chain: every delay here is hundreds of frames long. handOffs: the times a result
+// passes from the multiplier to the adder and back within the step, which costs this processor
+// more than the two latencies (see allpassStepNs).
+struct ChainStep {
     int adds;  // subtractions included
     int muls;
+    int handOffs;
+};
+constexpr ChainStep kBlend{2, 1, 1};         // blend = (crossed - s) * D-MIX + s
+constexpr ChainStep kFeedbackSum{2, 1, 1};   // v = blend * gain + x + offset
+constexpr ChainStep kAllpass{2, 1, 1};       // a notch or splitter stage: (x - y1) * k + x1
+constexpr ChainStep kTapFade{2, 1, 1};       // t = from + (to - from) * fade
+constexpr ChainStep kAverage{1, 1, 1};       // u = (t + v) * 0.5
+constexpr ChainStep kShift{1, 2, 1};         // cos * a + (sin * b) * invert
+constexpr ChainStep kShiftAtRest{1, 1, 1};   // cos * a + (sin * invert) * b: the invert off the chain
+constexpr int kSplitterStages = 6;
+
+struct ChainOps {
+    int adds = 0;
+    int muls = 0;
+    int handOffs = 0;
+    void add(const ChainStep& step, int times = 1) {
+        adds += step.adds * times;
+        muls += step.muls * times;
+        handOffs += step.handOffs * times;
+    }
 };
 
-ChainOps feedbackChain(int notchTap) {
-    ChainOps ops{0, 0};
-    ops.adds += 2, ops.muls += 1;  // blend = (crossed - s) * D-MIX + s
-    ops.adds += 2, ops.muls += 1;  // v = blend * gain + x + offset
+// The chain of the plain loop's operations, or (asRun) the chain the fast loop runs in the
+// benchmark's steady state, which leaves out the steps that give back their operand there: the
+// average with the network off (u = v), the tap fade with the network at rest, and the invert's
+// multiply with R-INVERT at rest.
+ChainOps feedbackChain(int notchTap, bool asRun) {
+    ChainOps ops;
+    ops.add(kBlend);
+    ops.add(kFeedbackSum);
     if (notchTap >= 0) {
-        ops.adds += 2 * (notchTap + 1), ops.muls += notchTap + 1;  // stages 0..tap: (x - y1) * k + x1
-        ops.adds += 2, ops.muls += 1;                              // tap fade
+        ops.add(kAllpass, notchTap + 1);  // notch stages 0..tap
+        if (!asRun) ops.add(kTapFade);
+        ops.add(kAverage);
+    } else if (!asRun) {
+        ops.add(kAverage);
     }
-    ops.adds += 1, ops.muls += 1;    // u = (t + v) * 0.5
-    ops.adds += 12, ops.muls += 6;   // six splitter stages
-    ops.adds += 1, ops.muls += 2;    // cos * a + (sin * b) * invert
+    ops.add(kAllpass, kSplitterStages);
+    ops.add(asRun ? kShiftAtRest : kShift);
     return ops;
 }
 
@@ -209,16 +238,25 @@ void BM_EngineBounds(benchmark::State& state) {
         state.counters["overBaseline"] = before.ns / kelto.ns;
     }
     if (s.feedback) {
-        const ChainOps ops = feedbackChain(s.notchTap);
+        // What a hand-off between the adder and the multiplier costs beyond their latencies.
+        const double handOff = std::max(0.0, step.ns - (2.0 * add.ns + mul.ns));
+        const ChainOps ops = feedbackChain(s.notchTap, false);
         const double bound = ops.adds * add.ns + ops.muls * mul.ns;
         state.counters["boundNs"] = bound;
         state.counters["overBound"] = kelto.ns / bound;
-        // The same operations, each at the latency it shows inside a chain of allpass steps.
-        const double chainedBound = bound * step.ns / (2.0 * add.ns + mul.ns);
+        // The same operations with their hand-offs.
+        const double chainedBound = bound + ops.handOffs * handOff;
         state.counters["chainedBoundNs"] = chainedBound;
         state.counters["overChainedBound"] = kelto.ns / chainedBound;
         state.counters["chainAdds"] = ops.adds;
         state.counters["chainMuls"] = ops.muls;
+        // The chain the fast loop runs, with its hand-offs.
+        const ChainOps run = feedbackChain(s.notchTap, true);
+        const double runBound = run.adds * add.ns + run.muls * mul.ns + run.handOffs * handOff;
+        state.counters["runChainAdds"] = run.adds;
+        state.counters["runChainMuls"] = run.muls;
+        state.counters["runChainedBoundNs"] = runBound;
+        state.counters["overRunChainedBound"] = kelto.ns / runBound;
     }
     state.counters["addNs"] = add.ns;
     state.counters["mulNs"] = mul.ns;

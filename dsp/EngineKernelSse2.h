@@ -1,9 +1,10 @@
-// The fast forms of the per-sample signal path of one sub-block. Every value is computed by the
+// The fast forms of the per-sample signal path of the sub-blocks. Every value is computed by the
 // plain loop's operations in the plain loop's order, so the results are the same bit for bit; what
-// changes is only which independent operations the processor can have in flight at once.
+// changes is only which independent operations the processor can have in flight at once, and
+// which steps are left out where they give back their operand bit for bit.
 //  - With feedback, each frame waits for the previous frame's shifter output: one pass over the
-//    frames, left and right in the two lanes of a register, so that no shuffle lengthens that
-//    frame-to-frame chain.
+//    frames of as many sub-blocks as go on in the same form, left and right in the two lanes of a
+//    register, so that no shuffle lengthens that frame-to-frame chain.
 //  - With a feedback gain of exactly 0 nothing crosses from one frame to the next but each allpass
 //    stage's own recursion: the sub-block runs stage after stage over all its frames (the notch
 //    chain, then the phase splitter), and stage k of frame n overlaps stage k + 1 of frame n - 1.

@@ -34,7 +34,8 @@ struct EngineState {
     double hilbertCoef[12] = {};
     int32_t delayBufferLength = 0;
 
-    // Ramped controls: current value and per-sub-block step.
+    // Ramped controls: current value and per-sub-block step. The sub-block planner runs them ahead of
+    // the frames, which read the values in force from its SubBlockControls.
     double shiftSmoothed = 0.0, shiftStep = 0.0;
     double mixSmoothed = 0.0, mixStep = 0.0;
     double feedbackSmoothed = 0.0, feedbackStep = 0.0;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <xmmintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -102,6 +103,13 @@ const Case kCases[] = {
      {{kFreq, 0.62f}, {kMix, 1.0f}, {kRInvert, 1.0f}, {kFeedback, 0.9f}, {kDelayMix, 0.7f}, {kDelayTimeL, 0.05f}},
      {{11000, kRInvert, 0.0f}, {20000, kRInvert, 1.0f}, {20000, kNotches, 0.4f}},
      kFeedbackForm},
+    // Both LFOs on ENV, which follows the first input sample of each sub-block: with the output
+    // written in place, that sample must still be the input when its sub-block is planned.
+    {"FeedbackEnvelopeLfos",
+     {{kFreq, 0.5f}, {kMix, 1.0f}, {kFeedback, 0.85f}, {kDelayMix, 0.4f}, {kLfo1Wave, 1.0f}, {kLfo1Amount, 0.8f},
+      {kLfo2Wave, 1.0f}, {kLfo2Amount, 0.9f}},
+     {{15000, kFeedback, 0.0f}},
+     kFeedbackForm | kZeroFeedbackOff},
     {"RunawayFeedback", {{kFreq, 0.6f}, {kMix, 1.0f}, {kFeedback, 50.0f}, {kNotches, 0.3f}}, {{10000, kFeedback, 0.5f}},
      kFeedbackForm},
     {"RunawayThenNoFeedback", {{kFreq, 0.6f}, {kMix, 1.0f}, {kFeedback, 1.0e4f}}, {{10000, kFeedback, 0.0f}},
@@ -144,8 +152,9 @@ unsigned formOf(const EngineState& e, bool networkBefore) {
     return networkBefore || e.notchActive != 0 || e.notchPrevious != 0 ? kZeroFeedbackNotches : kZeroFeedbackOff;
 }
 
-// Runs a case through a kernel and the reference loop side by side, comparing state and output.
-void expectSameAsReference(const Case& c, int32_t block, int32_t kernel) {
+// Runs a case through a kernel and the reference loop side by side, comparing state and output;
+// inPlace: the kernel writes its output over its input, as hosts may have it do.
+void expectSameAsReference(const Case& c, int32_t block, int32_t kernel, bool inPlace = false) {
     Engine fast, reference;
     for (Engine* e : {&fast, &reference}) {
         for (const auto& [index, value] : c.setting) e->set(index, value);
@@ -185,7 +194,15 @@ void expectSameAsReference(const Case& c, int32_t block, int32_t kernel) {
         const float* inF[2] = {&inL[done], &inR[done]};
         float* outF[2] = {&fL[done], &fR[done]};
         float* outR[2] = {&rL[done], &rR[done]};
+        if (inPlace) {
+            std::copy_n(&inL[done], n, outF[0]);
+            std::copy_n(&inR[done], n, outF[1]);
+            inF[0] = outF[0];
+            inF[1] = outF[1];
+        }
         engineProcessWithKernel(kernel, fast.state, fast.links, inF, outF, n);
+        inF[0] = &inL[done];
+        inF[1] = &inR[done];
         engineProcessReference(reference.state, reference.links, inF, outR, n);
         seen |= formOf(fast.state, networkBefore);
         fast.ppq = reference.ppq = fast.ppq + n / 27000.0;
@@ -206,6 +223,12 @@ TEST_P(FastLoop, MatchesTheReferenceLoop) {
     const int32_t kernel = GetParam().kernel;
     if (!engineFastKernelSupported(kernel)) GTEST_SKIP() << "the processor lacks " << engineFastKernelName(kernel);
     expectSameAsReference(*GetParam().c, GetParam().block, kernel);
+}
+
+TEST_P(FastLoop, MatchesTheReferenceLoopInPlace) {
+    const int32_t kernel = GetParam().kernel;
+    if (!engineFastKernelSupported(kernel)) GTEST_SKIP() << "the processor lacks " << engineFastKernelName(kernel);
+    expectSameAsReference(*GetParam().c, GetParam().block, kernel, true);
 }
 
 std::vector<Params> allParams() {
