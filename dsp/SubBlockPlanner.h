@@ -67,7 +67,8 @@ private:
     int32_t at_ = 0;  // frames planned
     bool planned_ = false;
     int32_t slot_ = 0;
-    // Copied by nothing: a copy would read fields just written one by one in wider loads, which the
-    // processor cannot forward from its store queue and holds until the stores are done.
+    // The running sub-block's controls and the next one's. Callers read them in place: a copy would
+    // read the fields just written one by one in wider loads, which the processor cannot forward
+    // from its store queue, and would wait until those stores are done.
     SubBlockControls slots_[2]{};
 };
