@@ -243,8 +243,11 @@ protected:
     }
 
     // jackd, the test's JACK client and jalv.gtk3 (its stdout line by line, with `-d` its messages
-    // between plug-in and UI too); the fixture's `parent` becomes jalv's editor window.
+    // between plug-in and UI too); our own window leaves the screen to jalv's, and the fixture's
+    // `parent` becomes jalv's editor window.
     void startJalv(bool dumpMessages = false) {
+        XUnmapWindow(display, ownParent);
+        XSync(display, False);
         ASSERT_TRUE(jackd.start({"jackd", "--no-realtime", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
                                 {"JACK_NO_AUDIO_RESERVATION=1"}, folder + "/jackd.log"))
             << "cannot start jackd";
@@ -305,12 +308,8 @@ protected:
 };
 
 TEST_F(Jalv, ShowsTheEditorAndTheFreqDragShiftsTheAudio) {
-    // The VST2 editor's picture of a fresh instance, whose values are the ports' defaults; then our
-    // window leaves the screen to jalv's.
+    // The VST2 editor's picture of a fresh instance, whose values are the ports' defaults.
     const Screenshot vst = vstScreenshot({});
-    XUnmapWindow(display, ownParent);
-    XSync(display, False);
-
     startJalv();
     if (HasFatalFailure()) return;
     connectTone();
@@ -346,8 +345,6 @@ TEST_F(Jalv, ShowsTheEditorAndTheFreqDragShiftsTheAudio) {
 // The editor's own menu picks 200 %: the window is made anew at twice the size, jalv's window follows
 // the size the UI asks for, and a drag by the same logical travel still reaches the plug-in.
 TEST_F(Jalv, MenuScaleResizesJalvsWindowAndTheEditorGoesOn) {
-    XUnmapWindow(display, ownParent);
-    XSync(display, False);
     startJalv();
     if (HasFatalFailure()) return;
     connectTone();
@@ -390,8 +387,6 @@ TEST_F(Jalv, MenuScaleResizesJalvsWindowAndTheEditorGoesOn) {
 TEST_F(Jalv, LearnTravelsToThePluginAndItsStateBack) {
     const Screenshot vstMixOff = vstScreenshot([](host::HostedEffect& effect) { effect.setParameter(kMix, 0.0f); });
     const Screenshot vstMixFull = vstScreenshot([](host::HostedEffect& effect) { effect.setParameter(kMix, 1.0f); });
-    XUnmapWindow(display, ownParent);
-    XSync(display, False);
     startJalv(true);
     if (HasFatalFailure()) return;
     std::this_thread::sleep_for(300ms);
