@@ -16,6 +16,17 @@ constexpr size_t kPropertyHeader = sizeof(LV2_Atom_Property_Body);  // key, cont
 
 size_t remaining(const uint8_t* at, const uint8_t* end) { return at < end ? static_cast<size_t>(end - at) : 0; }
 
+// A number atom's body as a double, when the atom holds a whole T. memcpy: a damaged sequence may
+// leave a body unaligned for its type.
+template <typename T>
+bool readBody(const LV2_Atom* atom, double& value) {
+    if (atom->size < sizeof(T)) return false;
+    T v;
+    std::memcpy(&v, atom + 1, sizeof v);
+    value = static_cast<double>(v);
+    return true;
+}
+
 }  // namespace
 
 SequenceReader::SequenceReader(const LV2_Atom_Sequence* sequence, size_t capacity, LV2_URID sequenceType,
@@ -71,32 +82,10 @@ bool ObjectReader::next(Property& property) {
 
 bool readNumber(const LV2_Atom* atom, const NumberTypes& types, double& value) {
     if (!atom) return false;
-    const void* body = atom + 1;
-    // memcpy: a damaged sequence may leave a body unaligned for its type.
-    if ((atom->type == types.intType || atom->type == types.boolType) && atom->size >= sizeof(int32_t)) {
-        int32_t v;
-        std::memcpy(&v, body, sizeof v);
-        value = v;
-        return true;
-    }
-    if (atom->type == types.longType && atom->size >= sizeof(int64_t)) {
-        int64_t v;
-        std::memcpy(&v, body, sizeof v);
-        value = static_cast<double>(v);
-        return true;
-    }
-    if (atom->type == types.floatType && atom->size >= sizeof(float)) {
-        float v;
-        std::memcpy(&v, body, sizeof v);
-        value = v;
-        return true;
-    }
-    if (atom->type == types.doubleType && atom->size >= sizeof(double)) {
-        double v;
-        std::memcpy(&v, body, sizeof v);
-        value = v;
-        return true;
-    }
+    if (atom->type == types.intType || atom->type == types.boolType) return readBody<int32_t>(atom, value);
+    if (atom->type == types.longType) return readBody<int64_t>(atom, value);
+    if (atom->type == types.floatType) return readBody<float>(atom, value);
+    if (atom->type == types.doubleType) return readBody<double>(atom, value);
     return false;
 }
 
