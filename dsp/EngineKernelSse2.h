@@ -45,6 +45,15 @@ struct DelayLane {
     int32_t target;
     double fade;
 
+    KELTO_KERNEL DelayLane(EngineState& e, int channel)
+        : ring(e.delayBuffer[channel].get()), length(e.delayLength[channel]), target(e.delayLengthTarget[channel]),
+          fade(e.delayFade[channel]) {}
+    // What the frames change: the length in force and the fade.
+    KELTO_KERNEL void store(EngineState& e, int channel) const {
+        e.delayLength[channel] = length;
+        e.delayFade[channel] = fade;
+    }
+
     KELTO_KERNEL double step(double shifted, int32_t w, int32_t ringLength, double fadeStep) {
         advance(shifted, w, fadeStep);
         return read(w, ringLength);
@@ -91,11 +100,6 @@ struct OscillatorRun {
     KELTO_KERNEL void step() {
         phaseL += incrementL;
         phaseR = lrLock.load(std::memory_order_relaxed) == 1 ? phaseL : phaseR + incrementR;
-    }
-    KELTO_KERNEL void next(double* trig) {
-        step();
-        lookupCosSin(tables, phaseL, trig[0], trig[1]);
-        lookupCosSin(tables, phaseR, trig[2], trig[3]);
     }
     KELTO_KERNEL void store(EngineState& e) const {
         e.oscPhase[0] = phaseL;
@@ -199,26 +203,31 @@ struct SplitterLanes {
     }
 };
 
+// Both oscillators' cos and sin at their current phases: cosines (left, right), sines (left, right).
+struct OscillatorLanes {
+    __m128d cosine, sine;
+
+    KELTO_KERNEL explicit OscillatorLanes(const OscillatorRun& oscillators) {
+        const __m128d left = cosSinPair(oscillators.tables, oscillators.phaseL);
+        const __m128d right = cosSinPair(oscillators.tables, oscillators.phaseR);
+        cosine = _mm_unpacklo_pd(left, right);
+        sine = _mm_unpackhi_pd(left, right);
+    }
+};
+
 // The shift of both channels from the splitter's paths: cos * a + sin * b on the left,
 // cos * a + (sin * b) * invert on the right (the left's sine product times 1 stays as it is).
-KELTO_KERNEL __m128d shiftLanes(const TrigTables& tables, const OscillatorRun& oscillators, __m128d a, __m128d b,
-                                __m128d rightSine) {
-    const __m128d left = cosSinPair(tables, oscillators.phaseL);
-    const __m128d right = cosSinPair(tables, oscillators.phaseR);
-    const __m128d cosine = _mm_unpacklo_pd(left, right);
-    const __m128d sine = _mm_unpackhi_pd(left, right);
-    return _mm_add_pd(_mm_mul_pd(cosine, a), _mm_mul_pd(_mm_mul_pd(sine, b), rightSine));
+KELTO_KERNEL __m128d shiftLanes(const OscillatorRun& oscillators, __m128d a, __m128d b, __m128d rightSine) {
+    const OscillatorLanes trig(oscillators);
+    return _mm_add_pd(_mm_mul_pd(trig.cosine, a), _mm_mul_pd(_mm_mul_pd(trig.sine, b), rightSine));
 }
 
 // shiftLanes with the invert at +1 or -1 (see framesFeedbackWith): the right sine times the
 // invert first, then the products with the paths and their sum.
-KELTO_KERNEL __m128d shiftLanesInvertAtRest(const TrigTables& tables, const OscillatorRun& oscillators, __m128d a,
-                                            __m128d b, __m128d rightSine) {
-    const __m128d left = cosSinPair(tables, oscillators.phaseL);
-    const __m128d right = cosSinPair(tables, oscillators.phaseR);
-    const __m128d cosine = _mm_unpacklo_pd(left, right);
-    const __m128d sine = _mm_mul_pd(_mm_unpackhi_pd(left, right), rightSine);
-    return _mm_add_pd(_mm_mul_pd(cosine, a), _mm_mul_pd(sine, b));
+KELTO_KERNEL __m128d shiftLanesInvertAtRest(const OscillatorRun& oscillators, __m128d a, __m128d b,
+                                            __m128d rightSine) {
+    const OscillatorLanes trig(oscillators);
+    return _mm_add_pd(_mm_mul_pd(trig.cosine, a), _mm_mul_pd(_mm_mul_pd(trig.sine, rightSine), b));
 }
 
 // Whether the processor's arithmetic is in its default modes: rounding to nearest, and denormal
@@ -269,7 +278,8 @@ KELTO_KERNEL bool lanesFinite(__m128d x) {
 template <bool InvertAtRest>
 KELTO_KERNEL int32_t framesFeedbackWith(EngineState& e, const EngineLinks& links, const SubBlockControls& first,
                                         SubBlockPlanner& planner, const float* inL, const float* inR, float* outL,
-                                        float* outR, bool shortChain, bool arithmetic) {
+                                        float* outR, bool arithmetic) {
+    const bool shortChain = e.loopInRange && arithmetic;
     OscillatorRun oscillators(e, links, first.oscIncrement);
     const __m128d half = _mm_set1_pd(0.5);
     const __m128d notchCoef = _mm_set1_pd(e.hilbertCoef[kNotchCoefIndex]);
@@ -282,8 +292,7 @@ KELTO_KERNEL int32_t framesFeedbackWith(EngineState& e, const EngineLinks& links
     const double fadeStep = e.fadeStep;
     const int32_t ringLength = e.delayBufferLength;
     int32_t w = e.writeIndex;
-    DelayLane delayL{e.delayBuffer[0].get(), e.delayLength[0], e.delayLengthTarget[0], e.delayFade[0]};
-    DelayLane delayR{e.delayBuffer[1].get(), e.delayLength[1], e.delayLengthTarget[1], e.delayFade[1]};
+    DelayLane delayL(e, 0), delayR(e, 1);
 
     const SubBlockControls* controls = &first;
     int32_t done = 0;
@@ -336,9 +345,9 @@ KELTO_KERNEL int32_t framesFeedbackWith(EngineState& e, const EngineLinks& links
             __m128d a, b;
             splitter.frame(u, a, b);
             if (InvertAtRest)
-                shifted = shiftLanesInvertAtRest(*links.tables, oscillators, a, b, rightSine);
+                shifted = shiftLanesInvertAtRest(oscillators, a, b, rightSine);
             else
-                shifted = shiftLanes(*links.tables, oscillators, a, b, rightSine);
+                shifted = shiftLanes(oscillators, a, b, rightSine);
             double sL, sR;
             _mm_storel_pd(&sL, shifted);
             _mm_storeh_pd(&sR, shifted);
@@ -379,10 +388,8 @@ KELTO_KERNEL int32_t framesFeedbackWith(EngineState& e, const EngineLinks& links
     e.notchPrevious = notchPrevious;
     e.notchFade = notchFade;
     e.writeIndex = w;
-    e.delayLength[0] = delayL.length;
-    e.delayLength[1] = delayR.length;
-    e.delayFade[0] = delayL.fade;
-    e.delayFade[1] = delayR.fade;
+    delayL.store(e, 0);
+    delayR.store(e, 1);
     return done;
 }
 
@@ -392,10 +399,9 @@ KELTO_KERNEL int32_t framesFeedback(EngineState& e, const EngineLinks& links, co
                                     SubBlockPlanner& planner, const float* inL, const float* inR, float* outL,
                                     float* outR) {
     const bool arithmetic = defaultArithmetic();
-    const bool shortChain = e.loopInRange && arithmetic;
-    if (invertAtRest(first, shortChain))
-        return framesFeedbackWith<true>(e, links, first, planner, inL, inR, outL, outR, true, arithmetic);
-    return framesFeedbackWith<false>(e, links, first, planner, inL, inR, outL, outR, shortChain, arithmetic);
+    if (invertAtRest(first, e.loopInRange && arithmetic))
+        return framesFeedbackWith<true>(e, links, first, planner, inL, inR, outL, outR, arithmetic);
+    return framesFeedbackWith<false>(e, links, first, planner, inL, inR, outL, outR, arithmetic);
 }
 
 // The zero-feedback form's work between the passes: per frame, left in lane 0 and right in lane 1.
@@ -446,7 +452,7 @@ KELTO_KERNEL void splitterPassSse2(EngineState& e, const EngineLinks& links, con
         __m128d a, b;
         splitter.frame(f.split[i], a, b);
         oscillators.step();
-        f.shifted[i + 1] = shiftLanes(*links.tables, oscillators, a, b, rightSine);
+        f.shifted[i + 1] = shiftLanes(oscillators, a, b, rightSine);
     }
     oscillators.store(e);
     splitter.store(e);
@@ -459,8 +465,7 @@ KELTO_KERNEL void delayPass(EngineState& e, const __m128d* shifted, int32_t n) {
     const double fadeStep = e.fadeStep;
     const int32_t ringLength = e.delayBufferLength;
     int32_t w = e.writeIndex;
-    DelayLane delayL{e.delayBuffer[0].get(), e.delayLength[0], e.delayLengthTarget[0], e.delayFade[0]};
-    DelayLane delayR{e.delayBuffer[1].get(), e.delayLength[1], e.delayLengthTarget[1], e.delayFade[1]};
+    DelayLane delayL(e, 0), delayR(e, 1);
     if (delayL.target == delayL.length && delayR.target == delayR.length) {
         // No fade running (none starts inside a sub-block): the frames only write.
         for (int32_t i = 0; i < n; ++i) {
@@ -488,10 +493,8 @@ KELTO_KERNEL void delayPass(EngineState& e, const __m128d* shifted, int32_t n) {
         w += 1;
     }
     e.writeIndex = w;
-    e.delayLength[0] = delayL.length;
-    e.delayLength[1] = delayR.length;
-    e.delayFade[0] = delayL.fade;
-    e.delayFade[1] = delayR.fade;
+    delayL.store(e, 0);
+    delayR.store(e, 1);
 }
 
 // The zero-feedback form. The feedback sum is then (blend * 0 + x) + offset, which equals
