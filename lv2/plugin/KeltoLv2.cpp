@@ -4,48 +4,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <optional>
 
-#include "lv2/KeltoUris.h"
-#include "lv2/midi/midi.h"
-#include "lv2/time/time.h"
 #include "params/ParamTable.h"
 
 namespace {
-
-// The URI behind each URID field, in one table that instantiation loops over.
-struct UridRow {
-    LV2_URID KeltoUrids::*field;
-    const char* uri;
-};
-
-constexpr UridRow kUridTable[] = {
-    {&KeltoUrids::atomSequence, LV2_ATOM__Sequence},
-    {&KeltoUrids::atomObject, LV2_ATOM__Object},
-    {&KeltoUrids::atomBlank, LV2_ATOM__Blank},
-    {&KeltoUrids::atomInt, LV2_ATOM__Int},
-    {&KeltoUrids::atomLong, LV2_ATOM__Long},
-    {&KeltoUrids::atomFloat, LV2_ATOM__Float},
-    {&KeltoUrids::atomDouble, LV2_ATOM__Double},
-    {&KeltoUrids::atomBool, LV2_ATOM__Bool},
-    {&KeltoUrids::atomBeatTime, LV2_ATOM__beatTime},
-    {&KeltoUrids::midiEvent, LV2_MIDI__MidiEvent},
-    {&KeltoUrids::timePosition, LV2_TIME__Position},
-    {&KeltoUrids::timeBar, LV2_TIME__bar},
-    {&KeltoUrids::timeBarBeat, LV2_TIME__barBeat},
-    {&KeltoUrids::timeBeatsPerBar, LV2_TIME__beatsPerBar},
-    {&KeltoUrids::timeBeat, LV2_TIME__beat},
-    {&KeltoUrids::timeBeatUnit, LV2_TIME__beatUnit},
-    {&KeltoUrids::timeBeatsPerMinute, LV2_TIME__beatsPerMinute},
-    {&KeltoUrids::timeSpeed, LV2_TIME__speed},
-    {&KeltoUrids::learnMode, KELTO__LearnMode},
-    {&KeltoUrids::learnAim, KELTO__LearnAim},
-    {&KeltoUrids::stateRequest, KELTO__StateRequest},
-    {&KeltoUrids::parameterValue, KELTO__ParameterValue},
-    {&KeltoUrids::learnState, KELTO__LearnState},
-    {&KeltoUrids::keyOn, KELTO__on},
-    {&KeltoUrids::keyIndex, KELTO__index},
-    {&KeltoUrids::keyValue, KELTO__value},
-};
 
 constexpr uint32_t kAllValues = (1u << kNumParams) - 1u;
 
@@ -63,8 +26,7 @@ constexpr uint32_t kMaxEngineFrames = 1u << 30;
 KeltoLv2::KeltoLv2(double hostRate, const LV2_URID_Map* map)
     : mapped(map && map->map), rate(static_cast<float>(hostRate)) {
     if (mapped) {
-        for (const UridRow& row : kUridTable) urids.*row.field = map->map(map->handle, row.uri);
-        numbers = {urids.atomInt, urids.atomLong, urids.atomFloat, urids.atomDouble, urids.atomBool};
+        urids = KeltoUrids(*map);
         lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map));
     }
 
@@ -159,8 +121,7 @@ void KeltoLv2::readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames) 
     }
 
     // The UI's learn messages: the last of each key counts; a message lacking a key is ignored.
-    const atoms::MessageFields m =
-        atoms::readMessageFields(object, {urids.keyOn, urids.keyIndex, urids.keyValue}, numbers);
+    const atoms::MessageFields m = atoms::readMessageFields(object, urids.messageKeys(), urids.numberTypes());
     if (type == urids.learnMode && m.hasOn) {
         core.learnMode.store(m.on != 0.0 ? 1 : 0, std::memory_order_relaxed);
         pendingLearn = true;
@@ -175,40 +136,36 @@ void KeltoLv2::readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames) 
 // A time:Position describes the transport at its frame. Missing or non-finite fields leave what
 // an earlier position said.
 void KeltoLv2::readPosition(atoms::ObjectReader& object, int64_t frame, uint32_t frames) {
-    double bar = 0.0, barBeat = 0.0, beatsPerBar = 0.0, beat = 0.0, beatUnit = 0.0, bpm = 0.0, speed = 0.0;
-    bool hasBar = false, hasBarBeat = false, hasBeatsPerBar = false, hasBeat = false, hasUnit = false, hasBpm = false,
-         hasSpeed = false;
+    std::optional<double> bar, barBeat, beatsPerBar, beat, beatUnit, bpm, speed;
+    const atoms::NumberTypes numbers = urids.numberTypes();
     atoms::Property property;
-    const auto take = [&](LV2_URID key, double& field, bool& has) {
+    const auto take = [&](LV2_URID key, std::optional<double>& field) {
         double v;
-        if (property.key == key && atoms::readNumber(property.value, numbers, v) && std::isfinite(v)) {
-            field = v;
-            has = true;
-        }
+        if (property.key == key && atoms::readNumber(property.value, numbers, v) && std::isfinite(v)) field = v;
     };
     while (object.next(property)) {
-        take(urids.timeBar, bar, hasBar);
-        take(urids.timeBarBeat, barBeat, hasBarBeat);
-        take(urids.timeBeatsPerBar, beatsPerBar, hasBeatsPerBar);
-        take(urids.timeBeat, beat, hasBeat);
-        take(urids.timeBeatUnit, beatUnit, hasUnit);
-        take(urids.timeBeatsPerMinute, bpm, hasBpm);
-        take(urids.timeSpeed, speed, hasSpeed);
+        take(urids.timeBar, bar);
+        take(urids.timeBarBeat, barBeat);
+        take(urids.timeBeatsPerBar, beatsPerBar);
+        take(urids.timeBeat, beat);
+        take(urids.timeBeatUnit, beatUnit);
+        take(urids.timeBeatsPerMinute, bpm);
+        take(urids.timeSpeed, speed);
     }
     // Beats are of the note value beatUnit; the engine counts quarter notes.
-    const double quartersPerBeat = hasUnit && beatUnit >= 1.0 ? 4.0 / beatUnit : 1.0;
-    if (hasBpm) {
-        position.tempo = bpm * quartersPerBeat;
+    const double quartersPerBeat = beatUnit && *beatUnit >= 1.0 ? 4.0 / *beatUnit : 1.0;
+    if (bpm) {
+        position.tempo = *bpm * quartersPerBeat;
         position.tempoKnown = true;
     }
-    if (hasBar && hasBarBeat && hasBeatsPerBar) {
-        position.quarters = (bar * beatsPerBar + barBeat) * quartersPerBeat;
+    if (bar && barBeat && beatsPerBar) {
+        position.quarters = (*bar * *beatsPerBar + *barBeat) * quartersPerBeat;
         position.positionKnown = true;
-    } else if (hasBeat) {
-        position.quarters = beat * quartersPerBeat;
+    } else if (beat) {
+        position.quarters = *beat * quartersPerBeat;
         position.positionKnown = true;
     }
-    if (hasSpeed) position.speed = speed;
+    if (speed) position.speed = *speed;
     framesAfterPosition = frames - static_cast<uint32_t>(frame);
 }
 

@@ -4,19 +4,12 @@
 #include <cstdint>
 
 #include "lv2/KeltoPorts.h"
+#include "lv2/KeltoUrids.h"
 #include "lv2/atom/atom.h"
 #include "lv2/atom/forge.h"
 #include "lv2/plugin/AtomReader.h"
 #include "lv2/urid/urid.h"
 #include "plugin/KeltoCore.h"
-
-// Every URID the plug-in reads or writes, mapped once at instantiation.
-struct KeltoUrids {
-    LV2_URID atomSequence, atomObject, atomBlank, atomInt, atomLong, atomFloat, atomDouble, atomBool, atomBeatTime;
-    LV2_URID midiEvent;
-    LV2_URID timePosition, timeBar, timeBarBeat, timeBeatsPerBar, timeBeat, timeBeatUnit, timeBeatsPerMinute, timeSpeed;
-    LV2_URID learnMode, learnAim, stateRequest, parameterValue, learnState, keyOn, keyIndex, keyValue;
-};
 
 // The host's transport as the latest time:Position gave it, carried on over the frames processed.
 struct HostPosition {
@@ -55,7 +48,6 @@ private:
 
     bool mapped;  // the host gave a URID map: the atom ports are read and written
     KeltoUrids urids{};
-    atoms::NumberTypes numbers{};
     LV2_Atom_Forge forge{};
     float rate;  // as the VST2 effect keeps it
 

@@ -5,42 +5,20 @@
 
 #include "editor/KeltoEditor.h"
 #include "lv2/KeltoPorts.h"
-#include "lv2/KeltoUris.h"
 #include "lv2/plugin/AtomReader.h"
 #include "params/ParamDerivation.h"
 #include "params/ParamTable.h"
 #include "params/ProgramBank.h"
 
-KeltoUiUrids::KeltoUiUrids(const LV2_URID_Map& map) {
-    auto uri = [&map](const char* name) { return map.map(map.handle, name); };
-    eventTransfer = uri(LV2_ATOM__eventTransfer);
-    object = uri(LV2_ATOM__Object);
-    blank = uri(LV2_ATOM__Blank);
-    boolean = uri(LV2_ATOM__Bool);
-    integer = uri(LV2_ATOM__Int);
-    longInteger = uri(LV2_ATOM__Long);
-    floating = uri(LV2_ATOM__Float);
-    doubleFloat = uri(LV2_ATOM__Double);
-    learnMode = uri(KELTO__LearnMode);
-    learnAim = uri(KELTO__LearnAim);
-    stateRequest = uri(KELTO__StateRequest);
-    parameterValue = uri(KELTO__ParameterValue);
-    learnState = uri(KELTO__LearnState);
-    on = uri(KELTO__on);
-    index = uri(KELTO__index);
-    value = uri(KELTO__value);
-}
-
 // The host hands over a buffer it owns for the call: the atom is read only when it lies whole
 // inside it, and its properties only as far as the object's own size says.
-KeltoUiMessage readKeltoUiMessage(const KeltoUiUrids& urids, const void* buffer, uint32_t size) {
+KeltoUiMessage readKeltoUiMessage(const KeltoUrids& urids, const void* buffer, uint32_t size) {
     const KeltoUiMessage none;
     if (!buffer || size < sizeof(LV2_Atom)) return none;
     const LV2_Atom* atom = static_cast<const LV2_Atom*>(buffer);
     if (atom->size > size - sizeof(LV2_Atom)) return none;
-    atoms::ObjectReader object(atom, urids.object, urids.blank);
-    const atoms::NumberTypes numbers{urids.integer, urids.longInteger, urids.floating, urids.doubleFloat, urids.boolean};
-    const atoms::MessageFields m = atoms::readMessageFields(object, {urids.on, urids.index, urids.value}, numbers);
+    atoms::ObjectReader object(atom, urids.atomObject, urids.atomBlank);
+    const atoms::MessageFields m = atoms::readMessageFields(object, urids.messageKeys(), urids.numberTypes());
 
     KeltoUiMessage message;
     // A whole number of a parameter only; NaN fails every comparison.
@@ -99,13 +77,13 @@ void KeltoUiLink::beginMessage(LV2_URID type, LV2_Atom_Forge_Frame& frame) {
 void KeltoUiLink::sendMessage(LV2_Atom_Forge_Frame& frame) {
     lv2_atom_forge_pop(&forge, &frame);
     const LV2_Atom* atom = reinterpret_cast<const LV2_Atom*>(message);
-    host.write(host.controller, kPortControl, lv2_atom_total_size(atom), urids.eventTransfer, atom);
+    host.write(host.controller, kPortControl, lv2_atom_total_size(atom), urids.atomEventTransfer, atom);
 }
 
 void KeltoUiLink::setLearnMode(bool on) {
     LV2_Atom_Forge_Frame frame;
     beginMessage(urids.learnMode, frame);
-    lv2_atom_forge_key(&forge, urids.on);
+    lv2_atom_forge_key(&forge, urids.keyOn);
     lv2_atom_forge_bool(&forge, on);
     sendMessage(frame);
 }
@@ -115,9 +93,9 @@ void KeltoUiLink::aimLearn(int32_t index, float value) {
     if (!isParamIndex(index)) return;
     LV2_Atom_Forge_Frame frame;
     beginMessage(urids.learnAim, frame);
-    lv2_atom_forge_key(&forge, urids.index);
+    lv2_atom_forge_key(&forge, urids.keyIndex);
     lv2_atom_forge_int(&forge, index);
-    lv2_atom_forge_key(&forge, urids.value);
+    lv2_atom_forge_key(&forge, urids.keyValue);
     lv2_atom_forge_float(&forge, value);
     sendMessage(frame);
     store(index, value);

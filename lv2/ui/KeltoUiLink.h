@@ -10,18 +10,10 @@
 #include <cstdint>
 
 #include "editor/EffectLink.h"
+#include "lv2/KeltoUrids.h"
 #include "params/ParamState.h"
 
 class KeltoEditor;
-
-// The URIDs the UI sends and reads, mapped once at instantiation.
-struct KeltoUiUrids {
-    LV2_URID eventTransfer, object, blank, boolean, integer, longInteger, floating, doubleFloat;
-    LV2_URID learnMode, learnAim, stateRequest, parameterValue, learnState;
-    LV2_URID on, index, value;
-
-    explicit KeltoUiUrids(const LV2_URID_Map& map);
-};
 
 // What the host gave the UI: the write function is always there; the rest may be absent.
 struct KeltoUiHost {
@@ -43,7 +35,7 @@ struct KeltoUiMessage {
 // Reads a ParameterValue or LearnState object of `size` bytes (atom header included); numbers may
 // come as any atom number type, as the plug-in reads its messages. Anything damaged, truncated,
 // of another type or with an index that is no parameter reads as kNone.
-KeltoUiMessage readKeltoUiMessage(const KeltoUiUrids& urids, const void* atom, uint32_t size);
+KeltoUiMessage readKeltoUiMessage(const KeltoUrids& urids, const void* atom, uint32_t size);
 
 // Every call comes from the host's user-interface thread, as LV2 UIs are called.
 class KeltoUiLink final : public EffectLink {
@@ -67,7 +59,7 @@ public:
     // From the host's port_event: a control port's value, or an atom from the notify port.
     void portValue(uint32_t port, float value);
     void notifyAtom(const void* atom, uint32_t size);
-    LV2_URID eventTransferUrid() const { return urids.eventTransfer; }
+    LV2_URID eventTransferUrid() const { return urids.atomEventTransfer; }
     // How often the editor asked for a window size.
     int windowSizeRequests() const { return sizeRequests; }
     // Asks the plug-in for every value and its learn state (the UI cannot read the instance).
@@ -82,7 +74,7 @@ private:
     void sendMessage(LV2_Atom_Forge_Frame& frame);
 
     KeltoUiHost host;
-    KeltoUiUrids urids;
+    KeltoUrids urids;
     ParamState mirror;
     KeltoEditor* editor = nullptr;
     int sizeRequests = 0;
