@@ -15,11 +15,20 @@ foreach(entry IN LISTS kelto_man_pages)
   list(GET entry 0 tool)
   list(GET entry 1 description)
   set(page ${kelto_man_dir}/${tool}.1)
+  # help2man runs the tool itself; a cross-built tool runs through the emulator, from a script of
+  # the tool's own name so that the page names the tool.
+  set(tool_command $<TARGET_FILE:${tool}>)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    set(tool_command ${kelto_man_dir}/run/${tool})
+    file(GENERATE OUTPUT ${tool_command} CONTENT "#!/bin/sh\nexec ${emulator} $<TARGET_FILE:${tool}> \"$@\"\n"
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
   # gzip -n keeps the file's name and time out of the archive, so equal pages give equal bytes.
   add_custom_command(OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${kelto_man_dir}
     COMMAND ${KELTO_HELP2MAN} --no-info --section=1 --name=${description} "--source=Kelto ${PROJECT_VERSION}"
-            --output=${page} $<TARGET_FILE:${tool}>
+            --output=${page} ${tool_command}
     COMMAND ${KELTO_GZIP} -9nf ${page}
     DEPENDS ${tool}
     COMMENT "Writing the manual page ${tool}.1"

@@ -10,8 +10,10 @@
 #include <new>
 
 #include "dsp/EngineKernel.h"
-#include "dsp/EngineKernelAvx2.h"
 #include "dsp/EngineKernelSse2.h"
+#if !defined(__aarch64__)
+#include "dsp/EngineKernelAvx2.h"
+#endif
 #include "mod/LfoClock.h"
 #include "mod/LfoRate.h"
 
@@ -81,7 +83,32 @@ KELTO_KERNEL int32_t framesFast(EngineState& e, const EngineLinks& links, const 
     return kernel::framesFeedback(e, links, c, planner, inL, inR, outL, outR);
 }
 
+// A kernel's entry point, and whether the processor runs it.
+using ProcessFunction = void (*)(EngineState&, const EngineLinks&, const float* const[2], float* const[2], int32_t);
+
+struct FastKernel {
+    const char* name;
+    bool (*supported)();
+    ProcessFunction process;
+};
+
+bool always() { return true; }
+
 // One entry point per instruction set, each with the whole block schedule and kernels inlined.
+#if defined(__aarch64__)
+// Every 64-bit ARM processor has NEON with double lanes: the SSE2 form's operations, two doubles
+// per register.
+void processNeon(EngineState& e, const EngineLinks& links, const float* const in[2], float* const out[2],
+                 int32_t frames) {
+    processBlock<framesFast<kernel::splitterPassSse2>>(e, links, in, out, frames);
+}
+
+constexpr FastKernel kFastKernels[] = {
+    {"neon", always, processNeon},
+};
+
+int32_t chooseFastKernel() { return 0; }
+#else
 void processSse2(EngineState& e, const EngineLinks& links, const float* const in[2], float* const out[2],
                  int32_t frames) {
     processBlock<framesFast<kernel::splitterPassSse2>>(e, links, in, out, frames);
@@ -99,19 +126,10 @@ __attribute__((target("avx2,avx512f,avx512vl"))) void processAvx512(EngineState&
 
 // Whether the processor has a kernel's instructions and the system saves their registers (the
 // run-time library's feature test checks both).
-bool always() { return true; }
 bool hasAvx2() { return __builtin_cpu_supports("avx2"); }
 bool hasAvx512() {
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 }
-
-using ProcessFunction = void (*)(EngineState&, const EngineLinks&, const float* const[2], float* const[2], int32_t);
-
-struct FastKernel {
-    const char* name;
-    bool (*supported)();
-    ProcessFunction process;
-};
 
 // The kernels, each preferred to the ones before it where the processor has its instructions.
 constexpr FastKernel kFastKernels[] = {
@@ -119,7 +137,6 @@ constexpr FastKernel kFastKernels[] = {
     {"avx2", hasAvx2, processAvx2},
     {"avx512", hasAvx512, processAvx512},
 };
-constexpr int32_t kFastKernelCount = static_cast<int32_t>(std::size(kFastKernels));
 
 int32_t chooseFastKernel() {
     __builtin_cpu_init();  // may run before the constructors that would otherwise do it
@@ -128,6 +145,8 @@ int32_t chooseFastKernel() {
         if (kFastKernels[k].supported()) best = k;
     return best;
 }
+#endif
+constexpr int32_t kFastKernelCount = static_cast<int32_t>(std::size(kFastKernels));
 
 // Chosen once, when the module is loaded: the audio thread only reads it.
 const int32_t chosenFastKernel = chooseFastKernel();

@@ -10,11 +10,16 @@
 //    chain, then the phase splitter), and stage k of frame n overlaps stage k + 1 of frame n - 1.
 // The kernels are written once over SSE2 intrinsics and compiled again for AVX2 and AVX-512 (the
 // VEX and EVEX forms spare register copies, AVX-512 has twice the registers); AVX2 adds a splitter
-// pass with a frame's four chains in one register (EngineKernelAvx2.h). No kernel uses a fused
+// pass with a frame's four chains in one register (EngineKernelAvx2.h). On 64-bit ARM they compile
+// for NEON, whose instructions EngineKernelNeon.h gives the SSE2 names. No kernel uses a fused
 // multiply-add: the plain loop rounds every product before the sum.
 #pragma once
 
+#if defined(__aarch64__)
+#include "dsp/EngineKernelNeon.h"
+#else
 #include <emmintrin.h>
+#endif
 
 #include <limits>
 

@@ -1,10 +1,12 @@
-// Every kernel of the fast loop (SSE2, AVX2, AVX-512, as far as the processor has them) agrees with
+// Every kernel of the fast loop (SSE2, AVX2, AVX-512 as far as the processor has them; NEON on ARM) agrees with
 // the plain reference loop bit for bit, for every form it takes (zero feedback with the network off
 // or on, feedback), the changes between forms inside a host block (FEEDBACK ramping from and to 0,
 // notch fades that end inside a sub-block, suspend and resume) with fades of lengths, lock and LFOs,
 // R-INVERT at rest and ramping, every host block size, and every arithmetic mode a host may set.
 #include <gtest/gtest.h>
+#if !defined(__aarch64__)
 #include <xmmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -248,23 +250,47 @@ INSTANTIATE_TEST_SUITE_P(Forms, FastLoop, testing::ValuesIn(allParams()), [](con
 // loop in each of them too, the reference running in the same mode.
 struct ArithmeticMode {
     const char* name;
-    unsigned bits;  // MXCSR rounding and denormal bits
+    unsigned bits;  // the control register's rounding and denormal bits
 };
+#if defined(__aarch64__)
+// FPCR: rounding in bits 22-23; FZ (bit 24) flushes denormal inputs and results alike.
+constexpr ArithmeticMode kModes[] = {
+    {"RoundUp", 1u << 22},
+    {"RoundDown", 2u << 22},
+    {"RoundTowardZero", 3u << 22},
+    {"FlushToZero", 1u << 24},
+    {"FlushRoundingDown", (1u << 24) | (2u << 22)},
+};
+constexpr unsigned kModeMask = (3u << 22) | (1u << 24);
+
+uint64_t controlWord() {
+    uint64_t fpcr;
+    asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+    return fpcr;
+}
+void setControlWord(uint64_t fpcr) { asm volatile("msr fpcr, %0" : : "r"(fpcr)); }
+#else
+// MXCSR: rounding in bits 13-14, flush-to-zero bit 15, denormals-are-zero bit 6.
 constexpr ArithmeticMode kModes[] = {
     {"RoundUp", 0x4000u}, {"RoundDown", 0x2000u}, {"RoundTowardZero", 0x6000u},
     {"FlushToZero", 0x8000u}, {"DenormalsAreZero", 0x0040u}, {"FlushAndDenormalsAreZero", 0x8040u},
 };
+constexpr unsigned kModeMask = 0xE040u;
+
+uint64_t controlWord() { return _mm_getcsr(); }
+void setControlWord(uint64_t word) { _mm_setcsr(static_cast<unsigned>(word)); }
+#endif
 
 // Sets the mode for one scope of the test's thread and restores the one before.
 class ScopedMxcsr {
 public:
-    explicit ScopedMxcsr(unsigned bits) : saved_(_mm_getcsr()) { _mm_setcsr((saved_ & ~0xE040u) | bits); }
-    ~ScopedMxcsr() { _mm_setcsr(saved_); }
+    explicit ScopedMxcsr(unsigned bits) : saved_(controlWord()) { setControlWord((saved_ & ~uint64_t{kModeMask}) | bits); }
+    ~ScopedMxcsr() { setControlWord(saved_); }
     ScopedMxcsr(const ScopedMxcsr&) = delete;
     ScopedMxcsr& operator=(const ScopedMxcsr&) = delete;
 
 private:
-    unsigned saved_;
+    uint64_t saved_;
 };
 
 struct ModeParams {
