@@ -46,11 +46,18 @@ and the tools kelto-render, which renders audio files through the plug-in,
 and kelto-info, which shows what a host's plug-in scan sees.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB TGZ)
-set(CPACK_PACKAGE_FILE_NAME kelto-${PROJECT_VERSION}-linux-x86_64)
+# The processor's names: the tarball's (x86_64, aarch64) and Debian's (amd64, arm64).
+set(KELTO_PACKAGE_PROCESSOR x86_64)
+set(KELTO_DEBIAN_ARCHITECTURE amd64)
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(KELTO_PACKAGE_PROCESSOR aarch64)
+  set(KELTO_DEBIAN_ARCHITECTURE arm64)
+endif()
+set(CPACK_PACKAGE_FILE_NAME kelto-${PROJECT_VERSION}-linux-${KELTO_PACKAGE_PROCESSOR})
 
 # kelto_<version>_amd64.deb, its dependencies found from the binaries by dpkg-shlibdeps.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KELTO_DEBIAN_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -141,7 +141,7 @@ constexpr FastKernel kFastKernels[] = {
 int32_t chooseFastKernel() {
     __builtin_cpu_init();  // may run before the constructors that would otherwise do it
     int32_t best = 0;
-    for (int32_t k = 0; k < kFastKernelCount; ++k)
+    for (int32_t k = 0; k < static_cast<int32_t>(std::size(kFastKernels)); ++k)
         if (kFastKernels[k].supported()) best = k;
     return best;
 }

@@ -1,4 +1,5 @@
 // kelto-raw: renders a fixed set of cases through a module into raw interleaved float32 files, on any platform.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,15 +10,22 @@
 
 namespace {
 
+// What the host tells of its time: a playing transport with tempo and position, time information
+// without either, or no time information at all.
+enum class Time { kPlaying, kNoTempo, kNone };
+
 struct RenderCase {
     int program;
     int blockSize;
     float sampleRate;
     int frames;
+    Time time = Time::kPlaying;
+    bool automation = false;  // the host moves one parameter after another between blocks
 };
 
 // Every program once at a common block size, then block sizes from one frame to more than a
-// control period, and other rates, on programs with and without tempo-locked LFOs and delays.
+// control period, and other rates, on programs with and without tempo-locked LFOs and delays;
+// hosts without tempo, and automation of every parameter at block sizes that split control periods.
 std::vector<RenderCase> renderCases() {
     std::vector<RenderCase> cases;
     for (int program = 0; program < 32; ++program) cases.push_back({program, 512, 44100.0f, 44100});
@@ -27,7 +35,21 @@ std::vector<RenderCase> renderCases() {
         cases.push_back({program, 256, 48000.0f, 48000});
         cases.push_back({program, 333, 96000.0f, 48000});
     }
+    for (int program : {2, 9, 21, 27}) {
+        cases.push_back({program, 512, 44100.0f, 30000, Time::kNoTempo});
+        cases.push_back({program, 100, 44100.0f, 30000, Time::kNone});
+    }
+    for (int program : {0, 9, 21, 31})
+        for (int block : {64, 333}) cases.push_back({program, block, 44100.0f, 30000, Time::kPlaying, true});
+    cases.push_back({13, 160, 48000.0f, 30000, Time::kNoTempo, true});
     return cases;
+}
+
+// The automation's move before host block k: parameter (7k mod 23), so that every parameter moves
+// within 23 blocks, to one of 101 values spread over [0, 1].
+void automate(host::HostedEffect& fx, size_t block) {
+    const auto index = static_cast<VstInt32>((block * 7) % 23);
+    fx.setParameter(index, static_cast<float>((block * 37) % 101) / 100.0f);
 }
 
 // The input is made from integers only (a saw, a square and 24-bit noise, each an exact float),
@@ -80,7 +102,8 @@ int main(int argc, char** argv) {
         }
         // A playing transport at a tempo that is no round number of frames per beat.
         host::Transport& transport = fx->transport();
-        transport.tempoValid = transport.ppqValid = transport.playing = true;
+        transport.available = c.time != Time::kNone;
+        transport.tempoValid = transport.ppqValid = transport.playing = c.time == Time::kPlaying;
         transport.tempo = 128.0;
         transport.sampleRate = c.sampleRate;
         fx->start(c.sampleRate, c.blockSize);
@@ -89,12 +112,25 @@ int main(int argc, char** argv) {
         std::vector<float> inLeft(static_cast<size_t>(c.frames)), inRight(inLeft.size());
         makeInput(inLeft, inRight);
         std::vector<float> outLeft(inLeft.size()), outRight(inLeft.size());
-        fx->processBlocks(inLeft.data(), inRight.data(), outLeft.data(), outRight.data(), inLeft.size(), c.blockSize);
+        if (c.automation) {
+            const auto block = static_cast<size_t>(c.blockSize);
+            for (size_t at = 0, k = 0; at < inLeft.size(); at += block, ++k) {
+                automate(*fx, k);
+                const size_t frames = std::min(block, inLeft.size() - at);
+                fx->processBlocks(inLeft.data() + at, inRight.data() + at, outLeft.data() + at, outRight.data() + at,
+                                  frames, c.blockSize);
+            }
+        } else {
+            fx->processBlocks(inLeft.data(), inRight.data(), outLeft.data(), outRight.data(), inLeft.size(),
+                              c.blockSize);
+        }
         fx->close();
 
-        char name[64];
-        std::snprintf(name, sizeof name, "/p%02d_b%04d_r%d.f32", c.program, c.blockSize,
-                      static_cast<int>(c.sampleRate));
+        static constexpr const char* kTimeSuffix[] = {"", "_notempo", "_notime"};
+        char name[96];
+        std::snprintf(name, sizeof name, "/p%02d_b%04d_r%d%s%s.f32", c.program, c.blockSize,
+                      static_cast<int>(c.sampleRate), kTimeSuffix[static_cast<int>(c.time)],
+                      c.automation ? "_automation" : "");
         if (!writeInterleaved(folder + name, outLeft, outRight)) {
             std::fprintf(stderr, "kelto-raw: cannot write %s%s\n", folder.c_str(), name);
             return 1;
