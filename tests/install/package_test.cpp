@@ -10,8 +10,9 @@ namespace {
 using namespace install_test;
 
 const std::string kVersion = KELTO_PROJECT_VERSION;
-const fs::path kDeb = fs::path(KELTO_PACKAGE_DIR) / ("kelto_" + kVersion + "_amd64.deb");
-const std::string kTarballFolder = "kelto-" + kVersion + "-linux-x86_64";
+// amd64 and x86_64, or arm64 and aarch64 for the ARM build.
+const fs::path kDeb = fs::path(KELTO_PACKAGE_DIR) / ("kelto_" + kVersion + "_" KELTO_DEBIAN_ARCHITECTURE ".deb");
+const std::string kTarballFolder = "kelto-" + kVersion + "-linux-" KELTO_PACKAGE_PROCESSOR;
 const fs::path kTarball = fs::path(KELTO_PACKAGE_DIR) / (kTarballFolder + ".tar.gz");
 
 std::string field(const std::string& name, const fs::path& scratch) {
@@ -40,7 +41,8 @@ std::set<std::string> dependencyNames(const std::string& depends) {
     return names;
 }
 
-// The packages that own a library of this name in the machine's native library folders.
+// The packages that own a library of this name in the library folders of the build's machine (not
+// the cross toolchain's copies of them).
 std::set<std::string> ownersOf(const std::string& soname, const fs::path& scratch) {
     std::set<std::string> owners;
     RunResult r = run({"dpkg", "--search", "*/" + soname}, scratch);
@@ -48,7 +50,8 @@ std::set<std::string> ownersOf(const std::string& soname, const fs::path& scratc
         size_t colon = line.find(": ");
         if (colon == std::string::npos || line.find("diversion") == 0) continue;
         const std::string path = line.substr(colon + 2);
-        if (path.find("/x86_64-linux-gnu/") == std::string::npos && path.rfind("/lib64/", 0) != 0) continue;
+        if (path.find("/lib/" KELTO_LIBRARY_ARCHITECTURE "/") == std::string::npos && path.rfind("/lib64/", 0) != 0)
+            continue;
         if (fs::path(path).filename() != soname) continue;
         std::string owner = line.substr(0, colon);
         owner = owner.substr(0, owner.find(':'));
@@ -67,7 +70,7 @@ TEST(Package, FolderHoldsTheDebianPackageAndTheTarball) {
 TEST(Package, ControlFieldsDescribeKelto) {
     ScratchDir dir;
     const std::pair<const char*, std::string> fields[] = {
-        {"Package", "kelto"}, {"Version", kVersion}, {"Architecture", "amd64"},
+        {"Package", "kelto"}, {"Version", kVersion}, {"Architecture", KELTO_DEBIAN_ARCHITECTURE},
         {"Section", "sound"}, {"Priority", "optional"},
     };
     for (const auto& [name, value] : fields) EXPECT_EQ(field(name, dir.path()), value) << name;

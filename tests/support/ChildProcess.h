@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -47,12 +48,41 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
     return environment;
 }
 
+// The ELF machine field of a program file (bytes 18 and 19, little-endian), 0 for any other file.
+inline unsigned elfMachine(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char header[20] = {};
+    if (!in.read(header, sizeof header) || std::memcmp(header, "\x7f" "ELF", 4) != 0) return 0;
+    return static_cast<unsigned char>(header[18]) | static_cast<unsigned>(static_cast<unsigned char>(header[19])) << 8;
+}
+
+// A cross build's tests run under a user-mode emulator (KELTO_EMULATOR, its words separated by
+// spaces), which does not follow a child into another program: a child that is a program of the
+// build's own machine starts through the emulator too. Host programs (dpkg, tar) start as they are.
+inline std::vector<std::string> throughEmulator(const std::vector<std::string>& args) {
+#if defined(KELTO_EMULATOR)
+    if (!args.empty() && args[0].find('/') != std::string::npos && elfMachine(args[0]) != 0 &&
+        elfMachine(args[0]) == elfMachine("/proc/self/exe")) {
+        std::vector<std::string> emulated;
+        const std::string words = KELTO_EMULATOR;
+        for (size_t at = 0; at < words.size();) {
+            const size_t end = std::min(words.find(' ', at), words.size());
+            if (end > at) emulated.push_back(words.substr(at, end - at));
+            at = end + 1;
+        }
+        emulated.insert(emulated.end(), args.begin(), args.end());
+        return emulated;
+    }
+#endif
+    return args;
+}
+
 // Starts args[0] (searched in PATH when it has no slash) with no input and its standard output and
 // error going to the two files (one file for both when they are the same path), so a chatty child
 // cannot block on a full pipe. The child's id, or -1 with the reason in `error`.
 inline pid_t spawn(const std::vector<std::string>& args, std::vector<std::string> environment,
                    const std::string& outPath, const std::string& errPath, std::string& error) {
-    std::vector<std::string> argsCopy = args;
+    std::vector<std::string> argsCopy = throughEmulator(args);
     std::vector<char*> argv, envp;
     for (std::string& a : argsCopy) argv.push_back(a.data());
     argv.push_back(nullptr);

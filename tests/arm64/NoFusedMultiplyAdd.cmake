@@ -1,0 +1,30 @@
+# Fails when a binary's code holds a fused multiply-add or multiply-subtract (scalar fmadd, fmsub,
+# fnmadd, fnmsub; vector fmla, fmls): one rounding where the x86-64 build rounds twice.
+# cmake -DOBJDUMP=... -DBINARIES="a|b|..." -P NoFusedMultiplyAdd.cmake
+string(REPLACE "|" ";" BINARIES "${BINARIES}")
+list(LENGTH BINARIES count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no binaries given")
+endif()
+set(found)
+foreach(binary ${BINARIES})
+  execute_process(COMMAND ${OBJDUMP} --disassemble --no-show-raw-insn ${binary}
+    OUTPUT_VARIABLE code RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} cannot read ${binary}")
+  endif()
+  # A binary without floating-point multiplies would pass without proving anything.
+  if(NOT code MATCHES "\tfmul\t")
+    message(FATAL_ERROR "${binary} shows no floating-point multiply: not the disassembly of an engine")
+  endif()
+  string(REGEX MATCHALL "[^\n]*\t(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)\t[^\n]*" fused "${code}")
+  if(fused)
+    list(GET fused 0 first)
+    list(LENGTH fused n)
+    list(APPEND found "${binary}: ${n}, first ${first}")
+  endif()
+endforeach()
+if(found)
+  message(FATAL_ERROR "fused multiply-adds in ${found}")
+endif()
+message(STATUS "${count} binaries without fused multiply-add")
