@@ -21,12 +21,11 @@
 //                                                the run's MIDI-side messages, in script order;
 //     selectProgram(program) / setParameter(index, value)
 //                                                settings, in script order;
-//     transport(state, announce)                 the transport at the run's start (only for a run
-//                                                that is processed); `announce`
-//                                                says the host would send its position now (every
-//                                                run when the script repeats it, else only after a
-//                                                change); a host that is asked on every block (VST2)
-//                                                answers with `state` whatever `announce` says;
+//     transport(state, announce)                 the transport at the run's start, before each
+//                                                processed run; a host that sends its position
+//                                                (LV2) sends it when `announce` says so (every run
+//                                                when the script repeats it, else after a change);
+//                                                one that is asked (VST2) answers with `state`;
 //     process(in, out, frames)                   the run, only while switched on; the script's
 //                                                output stays silent while off.
 //   Runs are the script's host blocks, cut where an event falls inside one: every format takes its
