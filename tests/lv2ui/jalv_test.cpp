@@ -206,14 +206,24 @@ protected:
     }
 
     // A mapped window of the editor's size (at `scale`) without children under `window`: the
-    // editor's own.
+    // editor's own. Windows come and go while the walk runs (the editor makes its window anew at
+    // another scale): a request about one that has just gone fails and is passed over, instead of
+    // ending the test through Xlib's default error handler.
     Window findEditor(Window window, int scale = 1) {
+        XSync(display, False);
+        const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        const Window found = findEditorBelow(window, scale);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        return found;
+    }
+    Window findEditorBelow(Window window, int scale) {
         Window root, up;
         Window* children = nullptr;
         unsigned int count = 0;
         if (!XQueryTree(display, window, &root, &up, &children, &count)) return 0;
         Window found = 0;
-        for (unsigned int i = 0; i < count && !found; ++i) found = findEditor(children[i], scale);
+        for (unsigned int i = 0; i < count && !found; ++i) found = findEditorBelow(children[i], scale);
         if (children) XFree(children);
         if (found || window == ownParent) return found;
         XWindowAttributes a;
