@@ -23,8 +23,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(PKG_CONFIG_EXECUTABLE aarch64-linux-gnu-pkg-config CACHE FILEPATH "pkg-config of the arm64 packages")
 
 # Tests, the test discovery, the manual pages and the generated LV2 description run the ARM
-# programs under Debian's user-mode emulator, with the cross toolchain's C library root.
+# programs under Debian's user-mode emulator, with the cross toolchain's C library root. The
+# loader found there must get the C library of its own package (libc6-arm64-cross): left to its
+# search it takes the multiarch libc6:arm64, a different build of whose internals it knows nothing,
+# and every thread or fork then hangs. The other libraries come from the multiarch folders.
 find_program(KELTO_QEMU_AARCH64 qemu-aarch64-static NO_CMAKE_FIND_ROOT_PATH)
 if(KELTO_QEMU_AARCH64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KELTO_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KELTO_QEMU_AARCH64} -L /usr/aarch64-linux-gnu
+      -E LD_LIBRARY_PATH=/usr/aarch64-linux-gnu/lib)
 endif()

@@ -10,9 +10,25 @@
 #include <new>
 
 #include "dsp/EngineKernel.h"
+// The fast loop's instruction sets: SSE2 and its successors on x86-64, NEON on 64-bit ARM; any other
+// processor (or a build with KELTO_PLAIN_LOOP) runs the plain loop, which gives the same bits.
+#if defined(KELTO_PLAIN_LOOP)
+#define KELTO_FAST_LOOP 0
+#elif defined(__aarch64__) && defined(__ARM_NEON)
+#define KELTO_FAST_LOOP 1
+#elif defined(__x86_64__) && defined(__SSE2__)
+#define KELTO_FAST_LOOP 2
+#else
+#define KELTO_FAST_LOOP 0
+#endif
+#if KELTO_FAST_LOOP != 0
 #include "dsp/EngineKernelSse2.h"
-#if !defined(__aarch64__)
+#endif
+#if KELTO_FAST_LOOP == 2
 #include "dsp/EngineKernelAvx2.h"
+#endif
+#if !defined(KELTO_KERNEL)
+#define KELTO_KERNEL inline __attribute__((always_inline))
 #endif
 #include "mod/LfoClock.h"
 #include "mod/LfoRate.h"
@@ -70,6 +86,7 @@ int32_t framesReference(EngineState& e, const EngineLinks& links, const SubBlock
     return c.frames;
 }
 
+#if KELTO_FAST_LOOP != 0
 // The fast loop of one instruction set: a sub-block of the zero-feedback form, or the feedback form
 // over one sub-block and the ones after it that go on in the same form.
 template <void (*SplitterPass)(EngineState&, const EngineLinks&, const SubBlockControls&, kernel::ZeroFeedbackFrames&)>
@@ -82,6 +99,7 @@ KELTO_KERNEL int32_t framesFast(EngineState& e, const EngineLinks& links, const 
     }
     return kernel::framesFeedback(e, links, c, planner, inL, inR, outL, outR);
 }
+#endif
 
 // A kernel's entry point, and whether the processor runs it.
 using ProcessFunction = void (*)(EngineState&, const EngineLinks&, const float* const[2], float* const[2], int32_t);
@@ -95,7 +113,18 @@ struct FastKernel {
 bool always() { return true; }
 
 // One entry point per instruction set, each with the whole block schedule and kernels inlined.
-#if defined(__aarch64__)
+#if KELTO_FAST_LOOP == 0
+void processPlain(EngineState& e, const EngineLinks& links, const float* const in[2], float* const out[2],
+                  int32_t frames) {
+    processBlock<framesReference>(e, links, in, out, frames);
+}
+
+constexpr FastKernel kFastKernels[] = {
+    {"plain", always, processPlain},
+};
+
+int32_t chooseFastKernel() { return 0; }
+#elif KELTO_FAST_LOOP == 1
 // Every 64-bit ARM processor has NEON with double lanes: the SSE2 form's operations, two doubles
 // per register.
 void processNeon(EngineState& e, const EngineLinks& links, const float* const in[2], float* const out[2],

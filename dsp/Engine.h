@@ -51,14 +51,15 @@ void engineClearSignal(EngineState& engine);
 void engineProcess(EngineState& engine, const EngineLinks& links, const float* const in[2], float* const out[2],
                    int32_t frames);
 
-// The fast loop exists once per instruction set (SSE2, AVX2, AVX-512), every one with the plain
-// loop's bits; engineProcess runs the best one the processor has, chosen once when the module loads.
-// Kernels are numbered 0 (SSE2, always supported) to engineFastKernelCount() - 1.
+// The fast loop exists once per instruction set (SSE2, AVX2, AVX-512 on x86-64; NEON on 64-bit ARM),
+// every one with the plain loop's bits; engineProcess runs the best one the processor has, chosen
+// once when the module loads. A build for any other processor offers the plain loop alone ("plain").
+// Kernels are numbered 0 (SSE2, NEON or plain: always supported) to engineFastKernelCount() - 1.
 int32_t engineFastKernelCount();
 const char* engineFastKernelName(int32_t kernel);
 bool engineFastKernelSupported(int32_t kernel);
 int32_t engineChosenFastKernel();
-// engineProcess with a given kernel (an unsupported one runs the SSE2 kernel); tests and benchmarks.
+// engineProcess with a given kernel (an unsupported one runs kernel 0); tests and benchmarks.
 void engineProcessWithKernel(int32_t kernel, EngineState& engine, const EngineLinks& links, const float* const in[2],
                              float* const out[2], int32_t frames);
 

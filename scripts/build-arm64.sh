@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Kelto for 64-bit ARM Linux on an x86-64 Debian 12 machine: every module, the LV2 bundle,
 # the tools and (unless -DKELTO_TESTS=OFF is given) the tests, which run under qemu-user-static.
-# build-arm64.sh [BUILD_DIR [cmake options...]] (default build/arm64). Installs what it needs: the
-# cross compiler, the emulator and the arm64 libraries through Debian's multiarch.
+# build-arm64.sh [BUILD_DIR [cmake options...]] (default build/arm64); KELTO_TARGET names one
+# target to build instead of all (the ARM test stage builds arm64_suite). Installs what it needs:
+# the cross compiler, the emulator and the arm64 libraries through Debian's multiarch.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build/arm64}
@@ -36,4 +37,4 @@ fi
 
 jobs=${KELTO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake "$@" >/dev/null
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$jobs" ${KELTO_TARGET:+--target "$KELTO_TARGET"}

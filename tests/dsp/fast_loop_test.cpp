@@ -1,4 +1,5 @@
-// Every kernel of the fast loop (SSE2, AVX2, AVX-512 as far as the processor has them; NEON on ARM) agrees with
+// Every kernel of the fast loop (SSE2, AVX2, AVX-512 as far as the processor has them; NEON on ARM;
+// the plain loop elsewhere) agrees with
 // the plain reference loop bit for bit, for every form it takes (zero feedback with the network off
 // or on, feedback), the changes between forms inside a host block (FEEDBACK ramping from and to 0,
 // notch fades that end inside a sub-block, suspend and resume) with fades of lengths, lock and LFOs,
@@ -244,6 +245,30 @@ INSTANTIATE_TEST_SUITE_P(Forms, FastLoop, testing::ValuesIn(allParams()), [](con
     return std::string(info.param.c->name) + "_Block" + std::to_string(info.param.block) + "_" +
            engineFastKernelName(info.param.kernel);
 });
+
+// The kernels a build offers are those of its processor, best last; the one chosen at load is
+// supported and no better one is. A build for any other processor offers the plain loop alone.
+TEST(FastLoopDispatch, OffersTheProcessorsInstructionSetsAndChoosesTheBest) {
+    std::vector<std::string> names;
+    for (int32_t k = 0; k < engineFastKernelCount(); ++k) names.push_back(engineFastKernelName(k));
+#if defined(KELTO_PLAIN_LOOP)
+    const std::vector<std::string> expected = {"plain"};
+#elif defined(__aarch64__)
+    const std::vector<std::string> expected = {"neon"};
+#else
+    const std::vector<std::string> expected = {"sse2", "avx2", "avx512"};
+#endif
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(engineFastKernelSupported(0)) << "the first kernel runs on every processor of its kind";
+    const int32_t chosen = engineChosenFastKernel();
+    ASSERT_TRUE(engineFastKernelSupported(chosen));
+    for (int32_t k = chosen + 1; k < engineFastKernelCount(); ++k)
+        EXPECT_FALSE(engineFastKernelSupported(k)) << names[static_cast<size_t>(k)] << " runs here but was not chosen";
+    for (int32_t outside : {-1, engineFastKernelCount()}) {
+        EXPECT_FALSE(engineFastKernelSupported(outside));
+        EXPECT_STREQ(engineFastKernelName(outside), "");
+    }
+}
 
 // The arithmetic modes a host may leave on its audio thread: the kernels agree with the reference
 // loop in each of them too, the reference running in the same mode.

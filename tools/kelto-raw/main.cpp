@@ -21,6 +21,7 @@ struct RenderCase {
     int frames;
     Time time = Time::kPlaying;
     bool automation = false;  // the host moves one parameter after another between blocks
+    bool controllers = false;  // MIDI control changes before every block (kelto-raw --controllers)
 };
 
 // Every program once at a common block size, then block sizes from one frame to more than a
@@ -43,6 +44,25 @@ std::vector<RenderCase> renderCases() {
         for (int block : {64, 333}) cases.push_back({program, block, 44100.0f, 30000, Time::kPlaying, true});
     cases.push_back({13, 160, 48000.0f, 30000, Time::kNoTempo, true});
     return cases;
+}
+
+// With --controllers: control changes on the controllers that the caller's per-user data file binds
+// (20 + p to parameter p), on programs and block sizes that the cases above render without them.
+std::vector<RenderCase> controllerCases() {
+    std::vector<RenderCase> cases;
+    for (int program : {9, 31})
+        for (int block : {17, 64}) cases.push_back({program, block, 44100.0f, 30000, Time::kPlaying, false, true});
+    return cases;
+}
+
+// The control changes before host block k: controller 20 + (5k mod 23), so that every bound one
+// moves within 23 blocks, on channel k mod 16, to value 29k mod 128; every third block a second
+// message on an unbound controller (which must change nothing) at a later frame of the block.
+void sendControllers(host::HostedEffect& fx, size_t block) {
+    const auto controller = static_cast<uint8_t>(20 + (block * 5) % 23);
+    const auto status = static_cast<uint8_t>(0xB0 | (block % 16));
+    fx.sendMidi(status, controller, static_cast<uint8_t>((block * 29) % 128));
+    if (block % 3 == 0) fx.sendMidi(status, 90, static_cast<uint8_t>(block % 128), 5);
 }
 
 // The automation's move before host block k: parameter (7k mod 23), so that every parameter moves
@@ -83,8 +103,9 @@ bool writeInterleaved(const std::string& path, const std::vector<float>& left, c
 
 int main(int argc, char** argv) {
     if (tools::asksForVersion(argc, argv)) return tools::printVersion("kelto-raw");
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kelto-raw MODULE OUTPUT-FOLDER\n");
+    const bool withControllers = argc == 4 && std::string(argv[3]) == "--controllers";
+    if (argc != 3 && !withControllers) {
+        std::fprintf(stderr, "usage: kelto-raw MODULE OUTPUT-FOLDER [--controllers]\n");
         return 2;
     }
     std::string error;
@@ -94,7 +115,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string folder = argv[2];
-    for (const RenderCase& c : renderCases()) {
+    std::vector<RenderCase> cases = renderCases();
+    if (withControllers) {
+        const std::vector<RenderCase> more = controllerCases();
+        cases.insert(cases.end(), more.begin(), more.end());
+    }
+    for (const RenderCase& c : cases) {
         auto fx = host::HostedEffect::create(module);
         if (!fx) {
             std::fprintf(stderr, "kelto-raw: the entry point gave no effect\n");
@@ -112,10 +138,11 @@ int main(int argc, char** argv) {
         std::vector<float> inLeft(static_cast<size_t>(c.frames)), inRight(inLeft.size());
         makeInput(inLeft, inRight);
         std::vector<float> outLeft(inLeft.size()), outRight(inLeft.size());
-        if (c.automation) {
+        if (c.automation || c.controllers) {
             const auto block = static_cast<size_t>(c.blockSize);
             for (size_t at = 0, k = 0; at < inLeft.size(); at += block, ++k) {
-                automate(*fx, k);
+                if (c.automation) automate(*fx, k);
+                if (c.controllers) sendControllers(*fx, k);
                 const size_t frames = std::min(block, inLeft.size() - at);
                 fx->processBlocks(inLeft.data() + at, inRight.data() + at, outLeft.data() + at, outRight.data() + at,
                                   frames, c.blockSize);
@@ -127,10 +154,10 @@ int main(int argc, char** argv) {
         fx->close();
 
         static constexpr const char* kTimeSuffix[] = {"", "_notempo", "_notime"};
-        char name[96];
-        std::snprintf(name, sizeof name, "/p%02d_b%04d_r%d%s%s.f32", c.program, c.blockSize,
+        char name[112];
+        std::snprintf(name, sizeof name, "/p%02d_b%04d_r%d%s%s%s.f32", c.program, c.blockSize,
                       static_cast<int>(c.sampleRate), kTimeSuffix[static_cast<int>(c.time)],
-                      c.automation ? "_automation" : "");
+                      c.automation ? "_automation" : "", c.controllers ? "_controllers" : "");
         if (!writeInterleaved(folder + name, outLeft, outRight)) {
             std::fprintf(stderr, "kelto-raw: cannot write %s%s\n", folder.c_str(), name);
             return 1;
