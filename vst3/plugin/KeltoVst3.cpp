@@ -207,6 +207,7 @@ v3::tresult KeltoVst3::setupProcessing(v3::ProcessSetup& setup) {
         return v3::kInvalidArgument;
     core_.setRate(static_cast<float>(setup.sampleRate));
     maxBlock_ = setup.maxSamplesPerBlock;
+    setupRate_ = setup.sampleRate;
     silence_.assign(static_cast<size_t>(maxBlock_), 0.0f);
     return v3::kResultOk;
 }
@@ -223,8 +224,17 @@ void KeltoVst3::reportTransport(void* context, HostTransport& transport) {
     transport = HostTransport{};
     if (!host) return;  // no context: no time information at all
     if (host->state & v3::ProcessContext::kTempoValid) transport.tempo = host->tempo;
-    if (host->state & v3::ProcessContext::kProjectTimeMusicValid) transport.quarters = host->projectTimeMusic;
     transport.playing = (host->state & v3::ProcessContext::kPlaying) != 0;
+    if (host->state & v3::ProcessContext::kProjectTimeMusicValid) {
+        // The context tells of the block's first frame; a span cut off later in the block reports
+        // where a host that had cut the block there would: further on by the frames before it,
+        // while the song plays at a known tempo.
+        const KeltoVst3& self = *static_cast<KeltoVst3*>(context);
+        double quarters = host->projectTimeMusic;
+        if (transport.playing && transport.tempo && self.spanStart_ > 0 && self.setupRate_ > 0.0)
+            quarters += self.spanStart_ * *transport.tempo / (60.0 * self.setupRate_);
+        transport.quarters = quarters;
+    }
 }
 
 void KeltoVst3::reportHostChanges(v3::int32 offset, v3::IParameterChanges* out) {
@@ -284,6 +294,7 @@ void KeltoVst3::renderSpan(v3::ProcessData& data, v3::int32 from, v3::int32 to) 
             in[0] = in[1] = silence_.data();
         }
         float* const out[2] = {outs[0] + from, outs[1] + from};
+        spanStart_ = from;
         core_.process(in, out, frames, &KeltoVst3::reportTransport, this);
         from += frames;
     }

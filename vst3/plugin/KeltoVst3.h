@@ -120,7 +120,9 @@ private:
     std::atomic<bool> processing_{false};
     v3::int32 maxBlock_ = 0;
     std::vector<float> silence_;  // the input of a block that comes without one (sized at setup)
+    double setupRate_ = 44100.0;
     const v3::ProcessContext* context_ = nullptr;  // the current block's transport, audio thread only
+    v3::int32 spanStart_ = 0;                      // the frame the span being rendered starts at
     std::atomic<float> controllerValues_[128];     // the last value of each controller parameter
 
     // Queues of one process call in parameter-id order, with each queue's next point (audio
