@@ -153,6 +153,6 @@ private:
                          void* context);
     std::atomic<bool> bypass_{false};
     int32_t bypassFade_ = 0;
-    static constexpr int32_t kDryPiece = 256;
+    static constexpr int32_t kDryPiece = 8192;  // blocks up to this size run through the engine whole
     float dry_[2][kDryPiece] = {};
 };

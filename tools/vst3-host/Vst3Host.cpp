@@ -72,6 +72,12 @@ std::shared_ptr<Module> Module::load(const std::string& path, std::string* error
     return module;
 }
 
+std::shared_ptr<Module> Module::linked(v3::IPluginFactory* factory) {
+    std::shared_ptr<Module> module(new Module());
+    module->factory_ = factory;
+    return module;
+}
+
 Module::~Module() {
     if (factory_) factory_->release();
     if (!handle_) return;

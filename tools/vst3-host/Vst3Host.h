@@ -25,6 +25,8 @@ class Module {
 public:
     // Null on failure, with the reason in `error`.
     static std::shared_ptr<Module> load(const std::string& path, std::string* error = nullptr);
+    // A factory linked into the program itself (tests of the shell's insides); nothing is loaded.
+    static std::shared_ptr<Module> linked(v3::IPluginFactory* factory);
     ~Module();
     Module(const Module&) = delete;
     Module& operator=(const Module&) = delete;
