@@ -27,13 +27,22 @@ std::string hexOf(const v3::TUID cid) {
     return out;
 }
 
+#if !defined(_WIN32)
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
+#endif
 
+#if defined(_WIN32)
+// The DLL answers for the factory and its own load hooks; the Linux hooks are not there.
+TEST(Vst3Factory, ExportsTheFactoryAndTheDllHooks) {
+    for (const char* name : {"GetPluginFactory", "InitDll", "ExitDll"}) EXPECT_TRUE(bundleModule()->hasSymbol(name)) << name;
+    for (const char* name : {"ModuleEntry", "ModuleExit", "VSTPluginMain"}) EXPECT_FALSE(bundleModule()->hasSymbol(name)) << name;
+}
+#else
 TEST(Vst3Factory, ExportsOnlyTheFactoryAndTheModuleHooks) {
     const std::string command = "nm -D --defined-only '" + vst3host::moduleInBundle(KELTO_VST3_BUNDLE) + "'";
     FILE* pipe = popen(command.c_str(), "r");
@@ -47,6 +56,7 @@ TEST(Vst3Factory, ExportsOnlyTheFactoryAndTheModuleHooks) {
     EXPECT_EQ(pclose(pipe), 0);
     EXPECT_EQ(names, (std::set<std::string>{"GetPluginFactory", "ModuleEntry", "ModuleExit"}));
 }
+#endif
 
 TEST(Vst3Factory, TellsTheModuleAndItsOneClass) {
     v3::IPluginFactory* factory = bundleModule()->factory();
@@ -62,8 +72,12 @@ TEST(Vst3Factory, TellsTheModuleAndItsOneClass) {
     EXPECT_STREQ(one.category, "Audio Module Class");
     EXPECT_STREQ(one.name, "Kelto");
     EXPECT_EQ(one.cardinality, v3::kManyInstances);
-    // The identifier is fixed forever: sessions store it.
+    // The identifier is fixed forever (sessions store it), in the platform's byte order: on
+    // Windows COM's, so the memory differs from the printed form there.
+    EXPECT_TRUE(v3::Uid::make(0xBFEADFDC, 0xCC7AC1A0, 0x953DD1F9, 0x6DF81CD8).equals(one.cid)) << hexOf(one.cid);
+#if !defined(_WIN32)
     EXPECT_EQ(hexOf(one.cid), "BFEADFDCCC7AC1A0953DD1F96DF81CD8");
+#endif
 
     auto f2 = v3::query<v3::IPluginFactory2>(factory);
     ASSERT_TRUE(f2);
@@ -106,6 +120,7 @@ TEST(Vst3Factory, RefusesWhatItDoesNotHave) {
     EXPECT_EQ(factory->createInstance(info.cid, v3::IComponent::iid.data(), nullptr), v3::kInvalidArgument);
 }
 
+#if !defined(_WIN32)
 // moduleinfo.json, written at build time, tells what the factory answers.
 TEST(Vst3Factory, ModuleInfoMatchesTheFactory) {
     const std::string json = readFile(std::string(KELTO_VST3_BUNDLE) + "/Contents/Resources/moduleinfo.json");
@@ -130,5 +145,6 @@ TEST(Vst3Factory, ModuleInfoMatchesTheFactory) {
     };
     for (const std::string& field : expected) EXPECT_NE(json.find(field), std::string::npos) << field << "\n" << json;
 }
+#endif
 
 }  // namespace
