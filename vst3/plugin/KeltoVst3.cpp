@@ -42,9 +42,13 @@ KeltoVst3::KeltoVst3() {
     for (auto& value : controllerValues_) value.store(0.0f, std::memory_order_relaxed);
     cursors_.reserve(2 * kParameterCount);
     stateBuffer_.resize(KeltoCore::kStateSize + 1);
+    editorSide_ = makeEditorSide(*this);
 }
 
-KeltoVst3::~KeltoVst3() { terminate(); }
+KeltoVst3::~KeltoVst3() {
+    terminate();
+    deleteEditorSide(editorSide_);
+}
 
 v3::tresult KeltoVst3::queryInterface(const v3::TUID iid, void** obj) {
     return v3::answerQuery(iid, obj,
@@ -442,7 +446,7 @@ v3::tresult KeltoVst3::setComponentHandler(v3::IComponentHandler* handler) {
 
 v3::IPlugView* KeltoVst3::createView(v3::FIDString name) {
     if (!name || std::strcmp(name, v3::kEditorViewName) != 0) return nullptr;
-    return makeEditorView(*this);
+    return makeEditorView(editorSide_);
 }
 
 // ---- IUnitInfo ----

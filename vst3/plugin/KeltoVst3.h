@@ -13,6 +13,8 @@
 
 namespace vst3shell {
 
+class EditorSide;
+
 class KeltoVst3 final : public v3::IComponent,
                         public v3::IAudioProcessor,
                         public v3::IEditController,
@@ -96,6 +98,8 @@ public:
 
     KeltoCore& core() { return core_; }
     v3::IComponentHandler* componentHandler() const { return handler_; }
+    // Whether the host has audio running (setProcessing); any thread.
+    bool processing() const { return processing_.load(std::memory_order_relaxed); }
 
 private:
     ~KeltoVst3();
@@ -113,6 +117,7 @@ private:
 
     v3::RefCount refs_;
     KeltoCore core_;
+    EditorSide* editorSide_ = nullptr;  // after the core: it observes the core's sets
     v3::FUnknown* hostContext_ = nullptr;
     v3::IComponentHandler* handler_ = nullptr;
 
