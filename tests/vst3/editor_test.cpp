@@ -95,18 +95,6 @@ protected:
         for (int i = 0; i < rounds; ++i) frame.runOnce(2);
     }
 
-    // One process call of silence whose first frame sets parameter `id`.
-    void processPoint(v3::ParamID id, double value) {
-        std::vector<float> left(64), right(64);
-        const float* in[2] = {left.data(), right.data()};
-        float* out[2] = {left.data(), right.data()};
-        vst3host::ParamChanges changes;
-        changes.add(id, 0, value);
-        vst3host::BlockInput input;
-        input.changes = &changes;
-        ASSERT_EQ(instance->process(in, out, 64, input), v3::kResultOk);
-    }
-
     vst3host::PlugFrame frame;
     std::unique_ptr<vst3host::Instance> instance;
     v3::IPlugView* view = nullptr;
@@ -145,7 +133,7 @@ TEST_F(Vst3Editor, AutomationRedrawsThroughTheRunLoop) {
     attachView(0);
     const Screenshot before = screenshot();
     EXPECT_FALSE(differingTiles(reference, before).empty()) << "FREQ at 1 must look different from its default";
-    processPoint(0, 1.0);
+    ASSERT_EQ(instance->processPoint(0, 1.0), v3::kResultOk);
     const std::vector<std::string> tiles = differingTiles(reference, screenshot());
     EXPECT_TRUE(tiles.empty()) << tiles.size() << " tiles differ, the first at " << tiles.front();
 }
@@ -181,7 +169,7 @@ TEST_P(Vst3EditorDrag, KnobDragIsAGestureForTheHost) {
     EXPECT_GT(last, 0.5);
     if (GetParam().processing) {
         EXPECT_EQ(instance->controller()->getParamNormalized(0), 0.5);
-        processPoint(0, last);
+        ASSERT_EQ(instance->processPoint(0, last), v3::kResultOk);
     }
     EXPECT_EQ(instance->controller()->getParamNormalized(0), static_cast<float>(last));
 }

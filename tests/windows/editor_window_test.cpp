@@ -624,7 +624,7 @@ protected:
             return nullptr;
         }
         instance->start();
-        processPoint(23, 0.0);  // program 1, which the VST2 fixture selects too
+        instance->processPoint(23, 0.0);  // program 1, which the VST2 fixture selects too
         view = instance->controller()->createView(v3::kEditorViewName);
         if (!view) return nullptr;
         view->setFrame(&frame);
@@ -633,17 +633,6 @@ protected:
         if (view->attached(host, v3::kPlatformTypeHWND) != v3::kResultOk) return nullptr;
         loop(10);
         return host;
-    }
-
-    void processPoint(v3::ParamID id, double value) {
-        std::vector<float> left(64), right(64);
-        const float* in[2] = {left.data(), right.data()};
-        float* out[2] = {left.data(), right.data()};
-        vst3host::ParamChanges changes;
-        changes.add(id, 0, value);
-        vst3host::BlockInput input;
-        input.changes = &changes;
-        instance->process(in, out, 64, input);
     }
 
     vst3host::PlugFrame frame;
@@ -682,7 +671,7 @@ TEST_F(Vst3EditorWindow, HwndViewShowsTheVst2EditorsPanel) {
     // FREQ set by the audio side: the view's timer redraws its knob, the message loop alone running.
     const ControlRow* knob = findRow(ControlKind::kKnob, 0);
     ASSERT_NE(knob, nullptr);
-    processPoint(0, 1.0);
+    ASSERT_EQ(instance->processPoint(0, 1.0), v3::kResultOk);
     loop(20);
     EXPECT_GT(differences(shot, capture(children.front()), knob->rect), 0) << "the FREQ knob was not redrawn";
 
