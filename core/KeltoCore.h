@@ -92,7 +92,10 @@ public:
     // Audio thread: one block; `query` answers the engine's control updates (null: no time).
     void process(const float* const in[2], float* const out[2], int32_t frames, TransportQuery query,
                  void* context);
-    // Any thread: true while FEEDBACK or a delay mix can still make the output ring on.
+    // Any thread: true while the feedback loop (FEEDBACK, through which alone the delays and D-MIX
+    // reach the output) can still make the output ring on after the input stops: its target or
+    // the engine's ramped gain is above -180 dB. A NaN target, which the engine does not take up,
+    // counts as what the engine holds.
     bool ringsOn() const;
 
     // ---- bypass (formats with a bypass parameter) ----
@@ -145,4 +148,15 @@ private:
     std::atomic<float> hostChangeValues_[kNumParams] = {};
 
     std::atomic<ParameterObserver*> observer_{nullptr};
+
+    // The audio path once bypass is on or fading: the engine's output blended with the dry input,
+    // which is copied first since the output may be the input (audio thread).
+    void processBypassed(const float* const in[2], float* const out[2], int32_t frames, bool on,
+                         const EngineLinks& links);
+
+    static constexpr int32_t kDryFrames = 256;  // a multiple of the engine's sub-block: slicing changes no bit
+    std::atomic<bool> bypassOn_{false};
+    int32_t bypassLength_ = 441;  // frames of the 10 ms fade, from the engine's rate at switchOn
+    int32_t bypassPosition_ = 0;  // audio thread: 0 the engine's output, bypassLength_ the dry input
+    float dry_[2][kDryFrames] = {};
 };
