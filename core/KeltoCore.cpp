@@ -112,6 +112,7 @@ bool KeltoCore::switchOn() {
     const bool ready = engineResume(engine_, rate_, params_, lfo_);
     bypassLength_ = std::max<int32_t>(1, static_cast<int32_t>(engine_.rateHz / 100.0));
     bypassPosition_ = bypassOn_.load(std::memory_order_relaxed) ? bypassLength_ : 0;
+    loopAudible_.store(false, std::memory_order_relaxed);  // the ramps start from zero
     return ready;
 }
 

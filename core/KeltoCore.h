@@ -159,4 +159,9 @@ private:
     int32_t bypassLength_ = 441;  // frames of the 10 ms fade, from the engine's rate at switchOn
     int32_t bypassPosition_ = 0;  // audio thread: 0 the engine's output, bypassLength_ the dry input
     float dry_[2][kDryFrames] = {};
+
+    // -180 dB: a loop gain below it (a ramp's rounding remainder) leaves nothing to hear.
+    static constexpr double kInaudibleGain = 1e-9;
+    // Written by the audio thread after each block: the engine's ramped loop gain is above it.
+    std::atomic<bool> loopAudible_{false};
 };

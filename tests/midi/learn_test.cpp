@@ -30,6 +30,8 @@ struct LearnCase {
     int32_t automatedIndex;  // -1: no automation
     uint32_t automatedBits;  // value sent with the automation, as float bits
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const LearnCase& c, std::ostream* os) { *os << c.name; }
 
 }  // namespace
 

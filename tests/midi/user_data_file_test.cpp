@@ -21,6 +21,8 @@ struct FolderCase {
     const char* home;
     const char* folder;
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 
 class FolderFor : public ::testing::TestWithParam<FolderCase> {};
 

@@ -1,6 +1,7 @@
-// The audio path: blocks through the engine, and bypass's 10 ms linear cross-fade between the
-// engine's output and the dry input while the engine runs on.
+// The audio path: blocks through the engine, bypass's 10 ms linear cross-fade between the engine's
+// output and the dry input while the engine runs on, and whether the output can still ring on.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/KeltoCore.h"
@@ -20,6 +21,14 @@ void KeltoCore::process(const float* const in[2], float* const out[2], int32_t f
         engineProcess(engine_, links, in, out, frames);
     else
         processBypassed(in, out, frames, on, links);
+    loopAudible_.store(std::fabs(engine_.feedbackSmoothed) > kInaudibleGain, std::memory_order_relaxed);
+}
+
+// A target the engine does not take up (not finite) leaves the loop where the engine holds it.
+bool KeltoCore::ringsOn() const {
+    const double target = params_.feedbackTarget.load(std::memory_order_relaxed);
+    if (std::isfinite(target) && std::fabs(target) > kInaudibleGain) return true;
+    return loopAudible_.load(std::memory_order_relaxed);
 }
 
 void KeltoCore::processBypassed(const float* const in[2], float* const out[2], int32_t frames, bool on,
