@@ -2,33 +2,28 @@
 // in host blocks with a running transport.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <bit>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/KeltoCore.h"
+#include "tests/harness/Stereo.h"
 #include "tests/support/CoreProbe.h"
 
 namespace core_test {
 
-struct Stereo {
-    std::vector<float> left, right;
-    size_t size() const { return left.size(); }
-};
+using harness::Stereo;
 
-// Two tones and a little noise from a fixed generator, then silence from `silentFrom` on.
+// The harness's test signal (two tones and a little noise), silent from `silentFrom` on.
 inline Stereo testSignal(size_t frames, double rate = 44100.0, size_t silentFrom = SIZE_MAX) {
-    Stereo s{std::vector<float>(frames), std::vector<float>(frames)};
-    uint32_t noise = 12345;
-    for (size_t i = 0; i < frames && i < silentFrom; ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        const float n = static_cast<float>(static_cast<int32_t>(noise) >> 8) * (0.05f / 8388608.0f);
-        const double t = static_cast<double>(i) / rate;
-        s.left[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * t)) + n;
-        s.right[i] = static_cast<float>(0.4 * std::sin(2.0 * M_PI * 659.0 * t + 1.0)) - n;
-    }
+    Stereo s = harness::testSignal(static_cast<uint32_t>(frames), rate);
+    for (size_t i = silentFrom; i < frames; ++i) s.left[i] = s.right[i] = 0.0f;
     return s;
 }
 
@@ -59,10 +54,10 @@ inline std::unique_ptr<KeltoCore> startedCore(int32_t program = 0, float rate = 
 // `before(frame)` runs ahead of each block.
 template <typename Before>
 void render(KeltoCore& core, SteadyHost& host, const Stereo& in, Stereo& out, int32_t block, Before before) {
-    out.left.resize(in.size());
-    out.right.resize(in.size());
-    for (size_t done = 0; done < in.size();) {
-        const int32_t n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), in.size() - done));
+    out.left.resize(in.left.size());
+    out.right.resize(in.left.size());
+    for (size_t done = 0; done < in.left.size();) {
+        const int32_t n = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(block), in.left.size() - done));
         before(done);
         const float* inputs[2] = {in.left.data() + done, in.right.data() + done};
         float* outputs[2] = {out.left.data() + done, out.right.data() + done};
@@ -78,12 +73,25 @@ inline void render(KeltoCore& core, SteadyHost& host, const Stereo& in, Stereo& 
 
 inline bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 
-// The first frame at or after `from` where the two differ in any bit, or -1.
-inline long firstDifference(const Stereo& a, const Stereo& b, size_t from = 0) {
-    if (a.size() != b.size()) return 0;
-    for (size_t i = from; i < a.size(); ++i)
+// The first frame at or after `from` where the two differ in any bit, or -1 (the harness's
+// firstDifference compares from the first frame).
+inline long firstDifferenceFrom(const Stereo& a, const Stereo& b, size_t from) {
+    if (a.left.size() != b.left.size()) return 0;
+    for (size_t i = from; i < a.left.size(); ++i)
         if (!sameBits(a.left[i], b.left[i]) || !sameBits(a.right[i], b.right[i])) return static_cast<long>(i);
     return -1;
 }
+
+using harness::firstDifference;
+
+// The gtest case name of a table row: its `name` text, letters and digits kept, the rest '_'.
+struct RowName {
+    template <typename Row>
+    std::string operator()(const testing::TestParamInfo<Row>& info) const {
+        std::string name;
+        for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    }
+};
 
 }  // namespace core_test

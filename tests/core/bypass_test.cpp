@@ -71,7 +71,7 @@ TEST_P(Bypass, FadesToTheDryInputAndBackWhileTheEngineRunsOn) {
     ASSERT_GE(offAt, onAt + c.fadeFrames);
 
     const long L = c.fadeFrames;
-    for (long i = 0; i < static_cast<long>(in.size()); ++i) {
+    for (long i = 0; i < static_cast<long>(in.left.size()); ++i) {
         const float w[2] = {wet.left[i], wet.right[i]};
         const float d[2] = {in.left[i], in.right[i]};
         const float o[2] = {out.left[i], out.right[i]};
@@ -120,7 +120,7 @@ TEST(BypassTurn, ASwitchBackMidFadeRetracesTheRamp) {
             ASSERT_NEAR(fadeFraction(wet.left[i], in.left[i], out.left[i]), expected, 1e-3) << i;
         }
     }
-    EXPECT_EQ(firstDifference(wet, out, 1399), -1);
+    EXPECT_EQ(firstDifferenceFrom(wet, out, 1399), -1);
 }
 
 // Bypass switched on before the engine starts needs no fade: the first frame is the dry input.

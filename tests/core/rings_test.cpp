@@ -34,12 +34,6 @@ const RingCase kCases[] = {
     {"a host's negative feedback", -1, -0.5f, 0.0f, true},
 };
 
-std::string caseName(const testing::TestParamInfo<RingCase>& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-}
-
 }  // namespace
 
 class RingsOn : public testing::TestWithParam<RingCase> {};
@@ -61,7 +55,7 @@ TEST_P(RingsOn, FollowsFeedback) {
     EXPECT_EQ(core->ringsOn(), c.rings);
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, RingsOn, testing::ValuesIn(kCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Settings, RingsOn, testing::ValuesIn(kCases), RowName());
 
 namespace {
 

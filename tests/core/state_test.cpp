@@ -206,12 +206,6 @@ const Rejected kRejected[] = {
     {"program 0 in the high byte", [](auto& b) { putWord(b, kProgramAt, 0x01000000u); }, StateResult::damaged},
 };
 
-std::string caseName(const testing::TestParamInfo<Rejected>& info) {
-    std::string name;
-    for (const char* c = info.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-    return name;
-}
-
 }  // namespace
 
 class StateRejected : public testing::TestWithParam<Rejected> {};
@@ -240,7 +234,7 @@ TEST_P(StateRejected, LeavesTheInstanceUnchanged) {
     EXPECT_EQ(firstDifference(renderOn(*core, 6000), renderOn(*twin, 6000)), -1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Blobs, StateRejected, testing::ValuesIn(kRejected), caseName);
+INSTANTIATE_TEST_SUITE_P(Blobs, StateRejected, testing::ValuesIn(kRejected), RowName());
 
 TEST(StateRejectedNull, NullDataWithASizeIsTooShort) {
     auto core = seededCore();
