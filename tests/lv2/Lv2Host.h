@@ -131,6 +131,7 @@ public:
     Instance& operator=(const Instance&) = delete;
 
     bool ok() const { return instance_ != nullptr; }
+    LilvInstance* lilvInstance() { return instance_; }
     void activate() {
         lilv_instance_activate(instance_);
         active_ = true;
