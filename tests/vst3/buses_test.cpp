@@ -92,7 +92,8 @@ TEST(Vst3Buses, ThirtyTwoBitSamplesOnlyNoLatency) {
     EXPECT_NE(instance->processor()->setupProcessing(bad), v3::kResultOk);
 }
 
-// The tail: infinite while FEEDBACK or the delay mix can make the output ring on, else none.
+// The tail: infinite while FEEDBACK can make the output ring on, else none; the delays reach the
+// output only through the feedback loop, so the delay mix alone leaves none.
 TEST(Vst3Buses, TailFollowsWhatCanRingOn) {
     auto instance = newInstance();
     ASSERT_NE(instance, nullptr);
@@ -103,7 +104,8 @@ TEST(Vst3Buses, TailFollowsWhatCanRingOn) {
         v3::uint32 tail;
     };
     const Step steps[] = {
-        {3, 0.0, 0}, {21, 0.0, 0}, {3, 0.5, v3::kInfiniteTail}, {3, 0.0, 0}, {21, 1.0, v3::kInfiniteTail}, {21, 0.0, 0},
+        {3, 0.0, 0}, {21, 0.0, 0}, {3, 0.5, v3::kInfiniteTail}, {3, 0.0, 0}, {21, 1.0, 0},
+        {3, 1.0, v3::kInfiniteTail}, {21, 0.0, v3::kInfiniteTail}, {3, 0.0, 0},
     };
     vst3host::ParamChanges changes;
     for (const Step& s : steps) {
