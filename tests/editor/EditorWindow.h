@@ -25,6 +25,7 @@
 
 #include "editor/resources/KeltoPictures.h"
 #include "tests/support/ModuleFixture.h"
+#include "tests/support/XErrors.h"
 
 namespace editor_test {
 
@@ -126,7 +127,8 @@ public:
     explicit ScreenLock(const std::string& display) {
         std::string name = "/tmp/kelto-editor-test";
         for (char c : display) name += (c == ':' || c == '/' || c == '.') ? '_' : c;
-        fd = ::open((name + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
+        // Close-on-exec: a child that outlived its test would hold the lock for every other test.
+        fd = ::open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd >= 0) ::flock(fd, LOCK_EX);
     }
     ~ScreenLock() {
@@ -167,6 +169,7 @@ protected:
             if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (!display) GTEST_SKIP() << "cannot open the X display " << name;
+        XSetErrorHandler(x_errors::failTest);
         int eventBase, errorBase, major, minor;
         ASSERT_TRUE(XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) << "no XTest extension";
         lock = std::make_unique<ScreenLock>(name);
@@ -223,10 +226,12 @@ protected:
         Window root, parentOfParent;
         Window* list = nullptr;
         unsigned int count = 0;
-        XSync(display, False);
+        // A host's window may go while the host starts: then it has no children to list.
+        x_errors::Trap trap(display);
         if (!XQueryTree(display, parent, &root, &parentOfParent, &list, &count)) return {};
         std::vector<Window> found(list, list + count);
         if (list) XFree(list);
+        if (trap.failed()) return {};
         return found;
     }
 
@@ -235,7 +240,8 @@ protected:
         const std::vector<Window> made = children();
         if (made.size() != 1) return {0, 0};
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, made[0], &attributes)) return {0, 0};
+        x_errors::Trap trap(display);
+        if (!XGetWindowAttributes(display, made[0], &attributes) || trap.failed()) return {0, 0};
         return {attributes.width, attributes.height};
     }
 
