@@ -5,6 +5,7 @@
 // Audacity 3.2.4 points suil at an empty module folder, where no X11 UI can be wrapped).
 #include <lv2/ui/ui.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -70,11 +71,18 @@ void onUnrealize(GtkWidget*, gpointer data) {
     ui->instance->close();
 }
 
-// The editor's size (and a new one when the user picks another scale) becomes the widget's.
+// The editor's size in the screen's pixels becomes the widget's size request, which GTK counts in
+// its own units: GDK_SCALE of them make one (the editor's window keeps its own pixels).
+void requestSize(GtkWidget* widget, int width, int height) {
+    const int factor = std::max(1, gtk_widget_get_scale_factor(widget));
+    gtk_widget_set_size_request(widget, (width + factor - 1) / factor, (height + factor - 1) / factor);
+}
+
+// The editor's size, and a new one when the user picks another scale.
 int resizeWidget(LV2UI_Feature_Handle handle, int width, int height) {
     GtkUi* ui = static_cast<GtkUi*>(handle);
     if (!ui->widget || width <= 0 || height <= 0) return 1;
-    gtk_widget_set_size_request(ui->widget, width, height);
+    requestSize(ui->widget, width, height);
     return 0;
 }
 
@@ -102,7 +110,7 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     if (!ui->widget) return nullptr;
     g_object_ref_sink(ui->widget);
     const CRect size = ui->instance->editor->getRect();
-    gtk_widget_set_size_request(ui->widget, size.width(), size.height());
+    requestSize(ui->widget, size.width(), size.height());
     g_signal_connect(ui->widget, "realize", G_CALLBACK(onRealize), ui.get());
     g_signal_connect(ui->widget, "unrealize", G_CALLBACK(onUnrealize), ui.get());
     *widget = ui->widget;

@@ -201,13 +201,14 @@ TEST_F(GtkUi, OpensInsideItsWidgetWithoutSuilModulesCarriesADragAndClosesWithThe
         XWindowAttributes a;
         return editor && XGetWindowAttributes(display, editor, &a) && a.map_state == IsViewable;
     }));
-    // The widget asks for the editor's size.
+    // The widget asks for the editor's size, in GTK's units (GDK_SCALE screen pixels each).
     XWindowAttributes a;
     ASSERT_TRUE(XGetWindowAttributes(display, editor, &a));
     GtkRequisition asked;
     gtk_widget_get_preferred_size(widget, &asked, nullptr);
-    EXPECT_EQ(asked.width, a.width);
-    EXPECT_EQ(asked.height, a.height);
+    const int factor = gtk_widget_get_scale_factor(widget);
+    EXPECT_EQ(asked.width * factor, a.width);
+    EXPECT_EQ(asked.height * factor, a.height);
     // Opening asks the plug-in for its state: a message on the control port.
     ASSERT_TRUE(iterateUntil([&] { return !writes.empty(); }));
     EXPECT_EQ(writes.front().port, kPortControl);
