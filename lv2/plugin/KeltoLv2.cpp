@@ -57,6 +57,9 @@ void KeltoLv2::connect(uint32_t port, void* data) {
     case kPortNotify:
         notifyOut = static_cast<LV2_Atom_Sequence*>(data);
         return;
+    case kPortTime:
+        timeIn = static_cast<const LV2_Atom_Sequence*>(data);
+        return;
     default:
         if (port >= kPortFirstParameter && port < kPortControl)
             controls[port - kPortFirstParameter] = static_cast<const float*>(data);
@@ -74,6 +77,7 @@ void KeltoLv2::deactivate() { core.switchOff(); }
 void KeltoLv2::run(uint32_t frames) {
     framesAfterPosition = frames;
     readControlInput(frames);
+    readTimeInput(frames);
     applyChangedPorts();
     process(frames);
     advancePosition();
@@ -106,6 +110,20 @@ void KeltoLv2::readControlInput(uint32_t frames) {
     }
 }
 
+// The time input carries positions only (Ardour feeds an audio track's plug-in there, and not the
+// MIDI input it has no MIDI for); anything else on it is passed over.
+void KeltoLv2::readTimeInput(uint32_t frames) {
+    if (!timeIn || !mapped) return;
+    atoms::SequenceReader reader(timeIn, sizeof(LV2_Atom) + size_t{timeIn->atom.size}, urids.atomSequence,
+                                 urids.atomBeatTime);
+    atoms::Event event;
+    while (reader.next(event)) {
+        if (event.frames < 0 || event.frames > static_cast<int64_t>(frames)) continue;
+        atoms::ObjectReader object(event.body, urids.atomObject, urids.atomBlank);
+        if (object.objectType() == urids.timePosition) readPosition(object, event.frames, frames);
+    }
+}
+
 void KeltoLv2::readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames) {
     atoms::ObjectReader object(atom, urids.atomObject, urids.atomBlank);
     const LV2_URID type = object.objectType();
@@ -134,8 +152,10 @@ void KeltoLv2::readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames) 
 }
 
 // A time:Position describes the transport at its frame. Missing or non-finite fields leave what
-// an earlier position said.
+// an earlier position said. A host that feeds both inputs may send one position twice; one stamped
+// before a position already taken in this block is older news and is passed over.
 void KeltoLv2::readPosition(atoms::ObjectReader& object, int64_t frame, uint32_t frames) {
+    if (frames - static_cast<uint32_t>(frame) > framesAfterPosition) return;
     std::optional<double> bar, barBeat, beatsPerBar, beat, beatUnit, bpm, speed;
     const atoms::NumberTypes numbers = urids.numberTypes();
     atoms::Property property;

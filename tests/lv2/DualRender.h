@@ -18,6 +18,9 @@
 namespace lv2_test {
 
 enum class TransportKind { none, everyBlock, firstBlockOnly };
+// Where the LV2 side sends the position: the control input, the time input, or both (as a host
+// that feeds every input declaring time:Position does).
+enum class PositionInput { control, time, both };
 
 // Something the host does at the first block that starts at or after `frame`.
 struct ScriptEvent {
@@ -36,6 +39,7 @@ struct Script {
     double rate = 44100.0;
     double tempo = 132.0;
     double startQuarters = 3.25;
+    PositionInput positionInput = PositionInput::control;
 };
 
 struct Stereo {
@@ -154,7 +158,9 @@ inline Stereo renderLv2(const Script& script) {
         }
         const bool send = script.transport == TransportKind::everyBlock ||
                           (script.transport == TransportKind::firstBlockOnly && block == 0);
-        if (send) i.position(script.tempo, quarters, 1.0f);
+        if (send && script.positionInput != PositionInput::time) i.position(script.tempo, quarters, 1.0f);
+        if (send && script.positionInput != PositionInput::control)
+            i.position(script.tempo, quarters, 1.0f, 0, Instance::Input::time);
     });
 }
 
