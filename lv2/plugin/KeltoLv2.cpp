@@ -16,6 +16,9 @@ constexpr uint32_t kAllValues = (1u << kNumParams) - 1u;
 // header and two properties of at most 8 bytes' value each.
 constexpr uint32_t kNotificationBytes = sizeof(LV2_Atom_Event) + sizeof(LV2_Atom_Object) + 2 * (sizeof(LV2_Atom_Property) + 8);
 
+// Two positions closer than this many beats name the same moment.
+constexpr double kSameMomentBeats = 1e-6;
+
 // The most frames one engine call takes: the engine counts frames in 32 bits.
 constexpr uint32_t kMaxEngineFrames = 1u << 30;
 
@@ -174,15 +177,30 @@ void KeltoLv2::readPosition(atoms::ObjectReader& object, int64_t frame, uint32_t
     }
     // Beats are of the note value beatUnit; the engine counts quarter notes.
     const double quartersPerBeat = beatUnit && *beatUnit >= 1.0 ? 4.0 / *beatUnit : 1.0;
+    // Rolling on at the tempo and speed this position gives too: the position carried on to its frame.
+    std::optional<double> carried;
+    const double newTempo = bpm ? *bpm * quartersPerBeat : position.tempo;
+    if (position.positionKnown && position.tempoKnown && position.speed != 0.0 && newTempo == position.tempo &&
+        (!speed || *speed == position.speed)) {
+        const int64_t since = frame - static_cast<int64_t>(frames - framesAfterPosition);
+        carried = position.quarters +
+                  static_cast<double>(since) * position.tempo * position.speed / (60.0 * static_cast<double>(rate));
+    }
     if (bpm) {
         position.tempo = *bpm * quartersPerBeat;
         position.tempoKnown = true;
     }
-    if (bar && barBeat && beatsPerBar) {
-        position.quarters = (*bar * *beatsPerBar + *barBeat) * quartersPerBeat;
-        position.positionKnown = true;
-    } else if (beat) {
-        position.quarters = *beat * quartersPerBeat;
+    std::optional<double> quarters;
+    if (bar && barBeat && beatsPerBar)
+        quarters = (*bar * *beatsPerBar + *barBeat) * quartersPerBeat;
+    else if (beat)
+        quarters = *beat * quartersPerBeat;
+    if (quarters) {
+        // Ardour resends the position every block, its beat in the bar a float a few steps of that
+        // float off: within a millionth of a beat of the carried-on position it is the same moment,
+        // and the carried-on one the more precise (the one a VST2 host reports as a double).
+        const bool sameMoment = carried && std::fabs(*quarters - *carried) <= kSameMomentBeats * quartersPerBeat;
+        position.quarters = sameMoment ? *carried : *quarters;
         position.positionKnown = true;
     }
     if (speed) position.speed = *speed;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -126,5 +127,113 @@ TEST_F(TimeInput, TakesNothingButPositions) {
     EXPECT_EQ(firstDifference(expected, out), -1);
     EXPECT_TRUE(fx.notifications().empty()) << "no controller value told to the UI";
 }
+
+}  // namespace
+
+namespace {
+
+// Ardour's positions, every block: bar and beat in the bar, the beat a float a few steps off the
+// value it stands for (as Ardour computes it) except where the transport started or relocated, on
+// the time input. `jumpBlock`: from that block on the host has moved half a beat on.
+Stereo renderArdourStyle(const Script& script, int floatSteps, uint32_t jumpBlock) {
+    Instance fx(script.rate);
+    if (!fx.ok()) {
+        ADD_FAILURE() << "no LV2 instance";
+        return {};
+    }
+    fx.activate();
+    fx.applyPreset(presetUri(script.program));
+    double quarters = script.startQuarters;
+    return renderWith(fx, script, [&](Instance& i, uint32_t block) {
+        if (block > 0) quarters += script.blockSize * script.tempo / (60.0 * script.rate);
+        const double at = quarters + (block >= jumpBlock ? 0.5 : 0.0);
+        const double bar = std::floor(at / 4.0);
+        float barBeat = static_cast<float>(at - 4.0 * bar);
+        const bool located = block == 0 || block == jumpBlock;
+        for (int k = 0; k < floatSteps && !located; ++k) barBeat = std::nextafter(barBeat, 8.0f);
+        LV2_Atom_Forge& forge = i.timeForge();
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_object(&forge, &object, 0, i.urid(LV2_TIME__Position));
+        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__bar));
+        lv2_atom_forge_long(&forge, static_cast<int64_t>(bar));
+        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__barBeat));
+        lv2_atom_forge_float(&forge, barBeat);
+        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatsPerBar));
+        lv2_atom_forge_float(&forge, 4.0f);
+        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatUnit));
+        lv2_atom_forge_int(&forge, 4);
+        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatsPerMinute));
+        lv2_atom_forge_float(&forge, static_cast<float>(script.tempo));
+        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__speed));
+        lv2_atom_forge_float(&forge, 1.0f);
+        lv2_atom_forge_pop(&forge, &object);
+    });
+}
+
+// The VST2 module with the host's position every block, moved half a beat on from `jumpBlock`;
+// `offBy` adds that many quarter notes in the blocks between.
+Stereo renderVstJumping(const Script& script, uint32_t jumpBlock, double offBy = 0.0) {
+    const Stereo in = testSignal(script.frames, script.rate);
+    Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
+    auto fx = testing_support::newInstance();
+    if (!fx) {
+        ADD_FAILURE() << "no VST2 instance";
+        return out;
+    }
+    fx->start(static_cast<float>(script.rate), static_cast<VstInt32>(script.blockSize));
+    fx->setProgram(script.program);
+    host::Transport& t = fx->transport();
+    t.tempoValid = t.ppqValid = t.playing = true;
+    t.tempo = script.tempo;
+    double quarters = script.startQuarters;
+    for (uint32_t done = 0, block = 0; done < script.frames; ++block) {
+        const uint32_t n = std::min(script.blockSize, script.frames - done);
+        if (block > 0) quarters += script.blockSize * script.tempo / (60.0 * script.rate);
+        t.ppqPos = quarters + (block >= jumpBlock ? 0.5 : 0.0) + (block == 0 || block == jumpBlock ? 0.0 : offBy);
+        float* inputs[2] = {const_cast<float*>(in.left.data() + done), const_cast<float*>(in.right.data() + done)};
+        float* outputs[2] = {out.left.data() + done, out.right.data() + done};
+        fx->process(inputs, outputs, static_cast<VstInt32>(n));
+        done += n;
+    }
+    return out;
+}
+
+struct ArdourCase {
+    const char* name;
+    int floatSteps;      // how far the host's float beat is off
+    uint32_t jumpBlock;  // a relocation from this block on (past the end: none)
+};
+
+class ArdourPositions : public TimeInput, public ::testing::WithParamInterface<ArdourCase> {};
+
+// Positions a float step or a few off what the plug-in carried on are the same moment: the render is
+// the VST2 module's, whose host gives the position as a double. A relocation still counts.
+TEST_P(ArdourPositions, RenderAsTheVst2ModuleWithTheExactPosition) {
+    Script script;
+    script.program = 5;  // "32-Bar Sweep": its slow LFO turns a millionth of a beat into a phase step
+    script.rate = 48000.0;
+    script.blockSize = 1024;
+    script.tempo = 175.78125;  // every block a sixteenth of a quarter note, exact in float and double
+    script.startQuarters = 2.0;
+    script.frames = 40 * 1024;
+    const uint32_t jump = GetParam().jumpBlock;
+    const Stereo vst = renderVstJumping(script, jump);
+    EXPECT_EQ(firstDifference(vst, renderArdourStyle(script, GetParam().floatSteps, jump)), -1);
+    // Taken as sent, the float's steps would move the sound.
+    if (GetParam().floatSteps > 0) {
+        const double step = std::nextafter(2.0f, 8.0f) - 2.0f;
+        EXPECT_NE(firstDifference(vst, renderVstJumping(script, jump, GetParam().floatSteps * step)), -1);
+    }
+    if (jump < 40) {
+        EXPECT_NE(firstDifference(vst, renderVstJumping(script, 1000)), -1) << "the relocation must matter";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FloatBeats, ArdourPositions,
+                         ::testing::Values(ArdourCase{"Exact", 0, 1000}, ArdourCase{"OneStepOff", 1, 1000},
+                                           ArdourCase{"FourStepsOff", 4, 1000},
+                                           ArdourCase{"FourStepsOffThenRelocated", 4, 17}),
+                         [](const ::testing::TestParamInfo<ArdourCase>& info) { return info.param.name; });
 
 }  // namespace
