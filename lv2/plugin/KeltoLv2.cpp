@@ -178,7 +178,7 @@ void KeltoLv2::readPosition(atoms::ObjectReader& object, int64_t frame, uint32_t
         (!speed || *speed == position.speed)) {
         const int64_t since = frame - static_cast<int64_t>(frames - framesAfterPosition);
         carried = position.quarters +
-                  static_cast<double>(since) * position.tempo * position.speed / (60.0 * static_cast<double>(rate));
+                  static_cast<double>(since) * position.tempo * position.speed / (60.0 * static_cast<double>(core.rate()));
     }
     if (bpm) {
         position.tempo = *bpm * quartersPerBeat;
