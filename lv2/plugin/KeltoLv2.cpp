@@ -22,6 +22,29 @@ constexpr double kSameMomentBeats = 1e-6;
 // The most frames one engine call takes: the engine counts frames in 32 bits.
 constexpr uint32_t kMaxEngineFrames = 1u << 30;
 
+// Ardour counts musical time in ticks, 1920 to the beat: its time:Position gives the beat in the
+// bar as the float beats + ticks / 1920, and its VST2 song position is beats + ticks / 1920 in
+// double, each division made (in Debian's Ardour 7.3) as a product with the nearest 1/1920. A beat
+// in the bar that is exactly that float, divided or multiplied, for a whole number of ticks is
+// taken as the tick it stands for, and the position is the one the VST2 host gives for it.
+constexpr double kTicksPerBeat = 1920.0;
+
+std::optional<double> beatsOnTheTickGrid(double bar, double barBeat, double beatsPerBar) {
+    const float sent = static_cast<float>(barBeat);
+    if (static_cast<double>(sent) != barBeat || !(barBeat >= 0.0) || !(barBeat < beatsPerBar)) return std::nullopt;
+    const double whole = std::floor(barBeat);
+    const double ticks = std::nearbyint((barBeat - whole) * kTicksPerBeat);
+    if (ticks >= kTicksPerBeat) return std::nullopt;
+    const float wholeBeats = static_cast<float>(whole), tickCount = static_cast<float>(ticks);
+    constexpr float tick = static_cast<float>(1.0 / kTicksPerBeat);
+    const float divided = wholeBeats + tickCount / static_cast<float>(kTicksPerBeat);
+    const float multiplied = wholeBeats + tickCount * tick;
+    if (sent != divided && sent != multiplied) return std::nullopt;
+    const double beats = bar * beatsPerBar + whole;
+    if (!(std::fabs(beats) < 9007199254740992.0)) return std::nullopt;  // past 2^53 beats are not whole numbers
+    return beats + ticks * (1.0 / kTicksPerBeat);
+}
+
 }  // namespace
 
 // Instantiation thread. The steps follow the VST2 effect's constructor, so both start from the same
@@ -185,15 +208,19 @@ void KeltoLv2::readPosition(atoms::ObjectReader& object, int64_t frame, uint32_t
         position.tempoKnown = true;
     }
     std::optional<double> quarters;
-    if (bar && barBeat && beatsPerBar)
-        quarters = (*bar * *beatsPerBar + *barBeat) * quartersPerBeat;
-    else if (beat)
+    std::optional<double> ticked;
+    if (bar && barBeat && beatsPerBar) {
+        ticked = beatsOnTheTickGrid(*bar, *barBeat, *beatsPerBar);
+        quarters = (ticked ? *ticked : *bar * *beatsPerBar + *barBeat) * quartersPerBeat;
+    } else if (beat) {
         quarters = *beat * quartersPerBeat;
+    }
     if (quarters) {
-        // Ardour resends the position every block, its beat in the bar a float a few steps of that
-        // float off: within a millionth of a beat of the carried-on position it is the same moment,
-        // and the carried-on one the more precise (the one a VST2 host reports as a double).
-        const bool sameMoment = carried && std::fabs(*quarters - *carried) <= kSameMomentBeats * quartersPerBeat;
+        // A host that resends the position every block as a float beat in the bar a few steps of
+        // that float off: within a millionth of a beat of the carried-on position it is the same
+        // moment, and the carried-on one the more precise. A tick is exact as it stands.
+        const bool sameMoment =
+            !ticked && carried && std::fabs(*quarters - *carried) <= kSameMomentBeats * quartersPerBeat;
         position.quarters = sameMoment ? *carried : *quarters;
         position.positionKnown = true;
     }

@@ -150,6 +150,31 @@ inline Stereo renderLv2(const Script& script) {
     });
 }
 
+// The VST2 module told the position `quarters(block)` at each block, rolling at `tempo`.
+inline Stereo renderVstAt(const Script& script, double tempo, const std::function<double(uint32_t)>& quarters) {
+    const Stereo in = testSignal(script.frames, script.rate);
+    Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
+    auto fx = testing_support::newInstance();
+    if (!fx) {
+        ADD_FAILURE() << "no VST2 instance";
+        return out;
+    }
+    fx->start(static_cast<float>(script.rate), static_cast<VstInt32>(script.blockSize));
+    fx->setProgram(script.program);
+    host::Transport& t = fx->transport();
+    t.available = t.tempoValid = t.ppqValid = t.playing = true;
+    t.tempo = tempo;
+    for (uint32_t done = 0, block = 0; done < script.frames; ++block) {
+        const uint32_t n = std::min(script.blockSize, script.frames - done);
+        t.ppqPos = quarters(block);
+        float* inputs[2] = {const_cast<float*>(in.left.data() + done), const_cast<float*>(in.right.data() + done)};
+        float* outputs[2] = {out.left.data() + done, out.right.data() + done};
+        fx->process(inputs, outputs, static_cast<VstInt32>(n));
+        done += n;
+    }
+    return out;
+}
+
 using harness::firstDifference;
 
 }  // namespace lv2_test

@@ -192,31 +192,6 @@ TEST_F(HostInputGuards, PositionsStampedOutsideTheBlockAreNotTaken) {
     }
 }
 
-// The VST2 module told the position `quarters(block)` at each block, at 120 quarter notes a minute.
-Stereo renderVstAt(const Script& script, const std::function<double(uint32_t)>& quarters) {
-    const Stereo in = testSignal(script.frames, script.rate);
-    Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
-    auto fx = testing_support::newInstance();
-    if (!fx) {
-        ADD_FAILURE() << "no VST2 instance";
-        return out;
-    }
-    fx->start(static_cast<float>(script.rate), static_cast<VstInt32>(script.blockSize));
-    fx->setProgram(script.program);
-    host::Transport& t = fx->transport();
-    t.available = t.tempoValid = t.ppqValid = t.playing = true;
-    t.tempo = 120.0;
-    for (uint32_t done = 0, block = 0; done < script.frames; ++block) {
-        const uint32_t n = std::min(script.blockSize, script.frames - done);
-        t.ppqPos = quarters(block);
-        float* inputs[2] = {const_cast<float*>(in.left.data() + done), const_cast<float*>(in.right.data() + done)};
-        float* outputs[2] = {out.left.data() + done, out.right.data() + done};
-        fx->process(inputs, outputs, static_cast<VstInt32>(n));
-        done += n;
-    }
-    return out;
-}
-
 struct SpeedCase {
     const char* name;
     double speed;
@@ -240,8 +215,8 @@ TEST_P(TransportSpeeds, CarryThePositionOnAtThatRate) {
         return at;
     };
     const std::vector<double> atSpeed = counted(speed), atOne = counted(1.0);
-    const Stereo vst = renderVstAt(script, [&](uint32_t block) { return atSpeed[block]; });
-    ASSERT_NE(firstDifference(vst, renderVstAt(script, [&](uint32_t block) { return atOne[block]; })), -1)
+    const Stereo vst = renderVstAt(script, 120.0, [&](uint32_t block) { return atSpeed[block]; });
+    ASSERT_NE(firstDifference(vst, renderVstAt(script, 120.0, [&](uint32_t block) { return atOne[block]; })), -1)
         << "the speed must matter";
     auto fx = started(script);
     ASSERT_TRUE(fx->ok());

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -235,5 +236,83 @@ INSTANTIATE_TEST_SUITE_P(FloatBeats, ArdourPositions,
                                            ArdourCase{"FourStepsOff", 4, 1000},
                                            ArdourCase{"FourStepsOffThenRelocated", 4, 17}),
                          [](const ::testing::TestParamInfo<ArdourCase>& info) { return info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// Ardour's musical time in ticks, 1920 to the beat, at each block: its song position advances by
+// whole ticks (82 per 1024 frames at 120 beats a minute and 48 kHz, a little ahead of the frames).
+constexpr int64_t kTicksPerBeat = 1920;
+int64_t ardourTicks(uint32_t block) { return 2 * kTicksPerBeat + 7 + 82 * int64_t{block}; }
+
+// The beat in the bar as Ardour's time:Position carries it: the float of whole beats plus ticks,
+// the ticks divided by 1920 or (as Debian's Ardour 7.3 computes it) multiplied by the float 1/1920.
+enum class TickForm { divided, multiplied };
+void PrintTo(TickForm form, std::ostream* os) { *os << (form == TickForm::divided ? "divided" : "multiplied"); }
+float barBeatOf(int64_t ticks, TickForm form) {
+    const float whole = static_cast<float>((ticks / kTicksPerBeat) % 4);
+    const float rest = static_cast<float>(ticks % kTicksPerBeat);
+    return form == TickForm::divided ? whole + rest / 1920.0f : whole + rest * static_cast<float>(1.0 / 1920.0);
+}
+// Its VST2 song position for the same tick.
+double ppqOf(int64_t ticks) {
+    return static_cast<double>(ticks / kTicksPerBeat) + static_cast<double>(ticks % kTicksPerBeat) * (1.0 / 1920.0);
+}
+
+Stereo renderArdourTicks(const Script& script, TickForm form) {
+    Instance fx(script.rate);
+    if (!fx.ok()) {
+        ADD_FAILURE() << "no LV2 instance";
+        return {};
+    }
+    fx.activate();
+    fx.applyPreset(presetUri(script.program));
+    return renderWith(fx, script, [&](Instance& i, uint32_t block) {
+        const int64_t ticks = ardourTicks(block);
+        LV2_Atom_Forge& forge = i.timeForge();
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time(&forge, 0);
+        lv2_atom_forge_object(&forge, &object, 0, i.urid(LV2_TIME__Position));
+        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__speed));
+        lv2_atom_forge_float(&forge, 1.0f);
+        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__barBeat));
+        lv2_atom_forge_float(&forge, barBeatOf(ticks, form));
+        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__bar));
+        lv2_atom_forge_long(&forge, ticks / (4 * kTicksPerBeat));
+        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatUnit));
+        lv2_atom_forge_int(&forge, 4);
+        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatsPerBar));
+        lv2_atom_forge_float(&forge, 4.0f);
+        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatsPerMinute));
+        lv2_atom_forge_float(&forge, static_cast<float>(script.tempo));
+        lv2_atom_forge_pop(&forge, &object);
+    });
+}
+
+class ArdourTicks : public TimeInput, public ::testing::WithParamInterface<TickForm> {};
+
+// A beat in the bar that is a tick's float stands for that tick: the render is the VST2 module's
+// with the host's song position for the tick, not the one of the float as sent.
+TEST_P(ArdourTicks, RenderAsTheVst2ModuleWithTheTicksSongPosition) {
+    Script script;
+    script.program = 5;  // "32-Bar Sweep": a float step of the beat moves its slow LFO's phase
+    script.rate = 48000.0;
+    script.blockSize = 1024;
+    script.tempo = 120.0;
+    script.frames = 60 * 1024;
+    const Stereo vst = renderVstAt(script, script.tempo, [](uint32_t block) { return ppqOf(ardourTicks(block)); });
+    EXPECT_EQ(firstDifference(vst, renderArdourTicks(script, GetParam())), -1);
+    const Stereo asSent = renderVstAt(script, script.tempo, [&](uint32_t block) {
+        const int64_t ticks = ardourTicks(block);
+        return static_cast<double>(4 * (ticks / (4 * kTicksPerBeat))) + barBeatOf(ticks, GetParam());
+    });
+    EXPECT_NE(firstDifference(vst, asSent), -1) << "the float as sent must be another position";
+}
+
+INSTANTIATE_TEST_SUITE_P(BeatInTheBar, ArdourTicks, ::testing::Values(TickForm::divided, TickForm::multiplied),
+                         [](const ::testing::TestParamInfo<TickForm>& info) {
+                             return info.param == TickForm::divided ? "Divided" : "Multiplied";
+                         });
 
 }  // namespace
