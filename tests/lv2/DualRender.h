@@ -68,7 +68,9 @@ inline std::vector<ScriptEvent> dueEvents(const Script& script, size_t& next, ui
     return due;
 }
 
-inline Stereo renderVst(const Script& script) {
+// With `quarters`, the host rolls at the script's tempo and reports the position `quarters(block)`
+// at each block, asked for every block in turn; else as the script's transport says.
+inline Stereo renderVst(const Script& script, const std::function<double(uint32_t)>& quarters = {}) {
     const Stereo in = testSignal(script.frames, script.rate);
     Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
     auto fx = testing_support::newInstance();
@@ -79,13 +81,15 @@ inline Stereo renderVst(const Script& script) {
     fx->start(static_cast<float>(script.rate), static_cast<VstInt32>(script.blockSize));
     fx->setProgram(script.program);
     host::Transport& t = fx->transport();
-    t.available = script.transport == TransportKind::everyBlock || script.transport == TransportKind::firstBlockOnly;
+    t.available = quarters || script.transport == TransportKind::everyBlock ||
+                  script.transport == TransportKind::firstBlockOnly;
     t.tempoValid = t.ppqValid = t.playing = t.available;
     t.tempo = script.tempo;
     t.ppqPos = script.startQuarters;
     size_t next = 0;
-    for (uint32_t done = 0; done < script.frames;) {
+    for (uint32_t done = 0, block = 0; done < script.frames; ++block) {
         const uint32_t n = std::min(script.blockSize, script.frames - done);
+        if (quarters) t.ppqPos = quarters(block);
         for (const ScriptEvent& e : dueEvents(script, next, done)) {
             if (e.kind == ScriptEvent::controller)
                 fx->sendMidi(0xB0, static_cast<uint8_t>(e.number), static_cast<uint8_t>(e.value));
@@ -148,31 +152,6 @@ inline Stereo renderLv2(const Script& script) {
         if (send && script.positionInput != PositionInput::control)
             i.position(script.tempo, quarters, 1.0f, 0, Instance::Input::time);
     });
-}
-
-// The VST2 module told the position `quarters(block)` at each block, rolling at `tempo`.
-inline Stereo renderVstAt(const Script& script, double tempo, const std::function<double(uint32_t)>& quarters) {
-    const Stereo in = testSignal(script.frames, script.rate);
-    Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
-    auto fx = testing_support::newInstance();
-    if (!fx) {
-        ADD_FAILURE() << "no VST2 instance";
-        return out;
-    }
-    fx->start(static_cast<float>(script.rate), static_cast<VstInt32>(script.blockSize));
-    fx->setProgram(script.program);
-    host::Transport& t = fx->transport();
-    t.available = t.tempoValid = t.ppqValid = t.playing = true;
-    t.tempo = tempo;
-    for (uint32_t done = 0, block = 0; done < script.frames; ++block) {
-        const uint32_t n = std::min(script.blockSize, script.frames - done);
-        t.ppqPos = quarters(block);
-        float* inputs[2] = {const_cast<float*>(in.left.data() + done), const_cast<float*>(in.right.data() + done)};
-        float* outputs[2] = {out.left.data() + done, out.right.data() + done};
-        fx->process(inputs, outputs, static_cast<VstInt32>(n));
-        done += n;
-    }
-    return out;
 }
 
 using harness::firstDifference;

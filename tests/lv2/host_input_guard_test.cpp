@@ -206,22 +206,23 @@ class TransportSpeeds : public HostInputGuards, public ::testing::WithParamInter
 TEST_P(TransportSpeeds, CarryThePositionOnAtThatRate) {
     Script script = delayProgram();
     script.program = 5;  // "32-Bar Sweep": a slow tempo-locked LFO, the position its phase
+    script.tempo = 120.0;
     const double speed = GetParam().speed;
     // Each block's position as the host counts it on, in the order of the plug-in's own arithmetic.
     const auto counted = [&](double s) {
         std::vector<double> at{6.0};
         while (at.size() * script.blockSize < script.frames)
-            at.push_back(at.back() + static_cast<double>(script.blockSize) * 120.0 * s / (60.0 * script.rate));
+            at.push_back(at.back() + static_cast<double>(script.blockSize) * script.tempo * s / (60.0 * script.rate));
         return at;
     };
     const std::vector<double> atSpeed = counted(speed), atOne = counted(1.0);
-    const Stereo vst = renderVstAt(script, 120.0, [&](uint32_t block) { return atSpeed[block]; });
-    ASSERT_NE(firstDifference(vst, renderVstAt(script, 120.0, [&](uint32_t block) { return atOne[block]; })), -1)
+    const Stereo vst = renderVst(script, [&](uint32_t block) { return atSpeed[block]; });
+    ASSERT_NE(firstDifference(vst, renderVst(script, [&](uint32_t block) { return atOne[block]; })), -1)
         << "the speed must matter";
     auto fx = started(script);
     ASSERT_TRUE(fx->ok());
     const Stereo lv2 = renderWith(*fx, script, [&](Instance& i, uint32_t block) {
-        if (block == 0) i.position(120.0, 6.0, static_cast<float>(speed), 0, Instance::Input::time);
+        if (block == 0) i.position(script.tempo, 6.0, static_cast<float>(speed), 0, Instance::Input::time);
     });
     EXPECT_EQ(firstDifference(vst, lv2), -1);
 }

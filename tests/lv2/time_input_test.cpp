@@ -133,6 +133,27 @@ TEST_F(TimeInput, TakesNothingButPositions) {
 
 namespace {
 
+// A rolling position in Ardour's form, on the time input: bar and beat in the bar of a 4/4 bar.
+void forgeBarPosition(Instance& i, int64_t bar, float barBeat, double tempo) {
+    LV2_Atom_Forge& forge = i.timeForge();
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time(&forge, 0);
+    lv2_atom_forge_object(&forge, &object, 0, i.urid(LV2_TIME__Position));
+    lv2_atom_forge_key(&forge, i.urid(LV2_TIME__bar));
+    lv2_atom_forge_long(&forge, bar);
+    lv2_atom_forge_key(&forge, i.urid(LV2_TIME__barBeat));
+    lv2_atom_forge_float(&forge, barBeat);
+    lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatsPerBar));
+    lv2_atom_forge_float(&forge, 4.0f);
+    lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatUnit));
+    lv2_atom_forge_int(&forge, 4);
+    lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatsPerMinute));
+    lv2_atom_forge_float(&forge, static_cast<float>(tempo));
+    lv2_atom_forge_key(&forge, i.urid(LV2_TIME__speed));
+    lv2_atom_forge_float(&forge, 1.0f);
+    lv2_atom_forge_pop(&forge, &object);
+}
+
 // Ardour's positions, every block: bar and beat in the bar, the beat a float a few steps off the
 // value it stands for (as Ardour computes it) except where the transport started or relocated, on
 // the time input. `jumpBlock`: from that block on the host has moved half a beat on.
@@ -152,52 +173,18 @@ Stereo renderArdourStyle(const Script& script, int floatSteps, uint32_t jumpBloc
         float barBeat = static_cast<float>(at - 4.0 * bar);
         const bool located = block == 0 || block == jumpBlock;
         for (int k = 0; k < floatSteps && !located; ++k) barBeat = std::nextafter(barBeat, 8.0f);
-        LV2_Atom_Forge& forge = i.timeForge();
-        LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_frame_time(&forge, 0);
-        lv2_atom_forge_object(&forge, &object, 0, i.urid(LV2_TIME__Position));
-        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__bar));
-        lv2_atom_forge_long(&forge, static_cast<int64_t>(bar));
-        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__barBeat));
-        lv2_atom_forge_float(&forge, barBeat);
-        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatsPerBar));
-        lv2_atom_forge_float(&forge, 4.0f);
-        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatUnit));
-        lv2_atom_forge_int(&forge, 4);
-        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatsPerMinute));
-        lv2_atom_forge_float(&forge, static_cast<float>(script.tempo));
-        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__speed));
-        lv2_atom_forge_float(&forge, 1.0f);
-        lv2_atom_forge_pop(&forge, &object);
+        forgeBarPosition(i, static_cast<int64_t>(bar), barBeat, script.tempo);
     });
 }
 
 // The VST2 module with the host's position every block, moved half a beat on from `jumpBlock`;
 // `offBy` adds that many quarter notes in the blocks between.
 Stereo renderVstJumping(const Script& script, uint32_t jumpBlock, double offBy = 0.0) {
-    const Stereo in = testSignal(script.frames, script.rate);
-    Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
-    auto fx = testing_support::newInstance();
-    if (!fx) {
-        ADD_FAILURE() << "no VST2 instance";
-        return out;
-    }
-    fx->start(static_cast<float>(script.rate), static_cast<VstInt32>(script.blockSize));
-    fx->setProgram(script.program);
-    host::Transport& t = fx->transport();
-    t.tempoValid = t.ppqValid = t.playing = true;
-    t.tempo = script.tempo;
     double quarters = script.startQuarters;
-    for (uint32_t done = 0, block = 0; done < script.frames; ++block) {
-        const uint32_t n = std::min(script.blockSize, script.frames - done);
+    return renderVst(script, [&](uint32_t block) {
         if (block > 0) quarters += script.blockSize * script.tempo / (60.0 * script.rate);
-        t.ppqPos = quarters + (block >= jumpBlock ? 0.5 : 0.0) + (block == 0 || block == jumpBlock ? 0.0 : offBy);
-        float* inputs[2] = {const_cast<float*>(in.left.data() + done), const_cast<float*>(in.right.data() + done)};
-        float* outputs[2] = {out.left.data() + done, out.right.data() + done};
-        fx->process(inputs, outputs, static_cast<VstInt32>(n));
-        done += n;
-    }
-    return out;
+        return quarters + (block >= jumpBlock ? 0.5 : 0.0) + (block == 0 || block == jumpBlock ? 0.0 : offBy);
+    });
 }
 
 struct ArdourCase {
@@ -270,23 +257,7 @@ Stereo renderArdourTicks(const Script& script, TickForm form) {
     fx.applyPreset(presetUri(script.program));
     return renderWith(fx, script, [&](Instance& i, uint32_t block) {
         const int64_t ticks = ardourTicks(block);
-        LV2_Atom_Forge& forge = i.timeForge();
-        LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_frame_time(&forge, 0);
-        lv2_atom_forge_object(&forge, &object, 0, i.urid(LV2_TIME__Position));
-        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__speed));
-        lv2_atom_forge_float(&forge, 1.0f);
-        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__barBeat));
-        lv2_atom_forge_float(&forge, barBeatOf(ticks, form));
-        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__bar));
-        lv2_atom_forge_long(&forge, ticks / (4 * kTicksPerBeat));
-        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatUnit));
-        lv2_atom_forge_int(&forge, 4);
-        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatsPerBar));
-        lv2_atom_forge_float(&forge, 4.0f);
-        lv2_atom_forge_key(&forge, i.urid(LV2_TIME__beatsPerMinute));
-        lv2_atom_forge_float(&forge, static_cast<float>(script.tempo));
-        lv2_atom_forge_pop(&forge, &object);
+        forgeBarPosition(i, ticks / (4 * kTicksPerBeat), barBeatOf(ticks, form), script.tempo);
     });
 }
 
@@ -301,9 +272,9 @@ TEST_P(ArdourTicks, RenderAsTheVst2ModuleWithTheTicksSongPosition) {
     script.blockSize = 1024;
     script.tempo = 120.0;
     script.frames = 60 * 1024;
-    const Stereo vst = renderVstAt(script, script.tempo, [](uint32_t block) { return ppqOf(ardourTicks(block)); });
+    const Stereo vst = renderVst(script, [](uint32_t block) { return ppqOf(ardourTicks(block)); });
     EXPECT_EQ(firstDifference(vst, renderArdourTicks(script, GetParam())), -1);
-    const Stereo asSent = renderVstAt(script, script.tempo, [&](uint32_t block) {
+    const Stereo asSent = renderVst(script, [&](uint32_t block) {
         const int64_t ticks = ardourTicks(block);
         return static_cast<double>(4 * (ticks / (4 * kTicksPerBeat))) + barBeatOf(ticks, GetParam());
     });
