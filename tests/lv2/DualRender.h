@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,15 @@ inline Stereo renderVst(const Script& script, const std::function<double(uint32_
         done += n;
     }
     return out;
+}
+
+// A new LV2 instance at the script's rate, switched on, with the script's program (check ok()).
+inline std::unique_ptr<Instance> started(const Script& script) {
+    auto fx = std::make_unique<Instance>(script.rate);
+    if (!fx->ok()) return fx;
+    fx->activate();
+    fx->applyPreset(presetUri(script.program));
+    return fx;
 }
 
 // Runs the script's signal through `fx` in the script's blocks; `before(block)` may change the

@@ -47,14 +47,6 @@ void forgePosition(Instance& fx, LV2_Atom_Forge& forge, int64_t frame, const std
     lv2_atom_forge_pop(&forge, &object);
 }
 
-std::unique_ptr<Instance> started(const Script& script) {
-    auto fx = std::make_unique<Instance>(script.rate);
-    if (!fx->ok()) return fx;
-    fx->activate();
-    fx->applyPreset(presetUri(script.program));
-    return fx;
-}
-
 // Program 19 ("Black Light"): both LFOs tempo-locked and short feedback delays in beats, so tempo,
 // position and speed all reach the output.
 Script delayProgram() {

@@ -158,15 +158,13 @@ void forgeBarPosition(Instance& i, int64_t bar, float barBeat, double tempo) {
 // value it stands for (as Ardour computes it) except where the transport started or relocated, on
 // the time input. `jumpBlock`: from that block on the host has moved half a beat on.
 Stereo renderArdourStyle(const Script& script, int floatSteps, uint32_t jumpBlock) {
-    Instance fx(script.rate);
-    if (!fx.ok()) {
+    auto fx = started(script);
+    if (!fx->ok()) {
         ADD_FAILURE() << "no LV2 instance";
         return {};
     }
-    fx.activate();
-    fx.applyPreset(presetUri(script.program));
     double quarters = script.startQuarters;
-    return renderWith(fx, script, [&](Instance& i, uint32_t block) {
+    return renderWith(*fx, script, [&](Instance& i, uint32_t block) {
         if (block > 0) quarters += script.blockSize * script.tempo / (60.0 * script.rate);
         const double at = quarters + (block >= jumpBlock ? 0.5 : 0.0);
         const double bar = std::floor(at / 4.0);
@@ -248,14 +246,12 @@ double ppqOf(int64_t ticks) {
 }
 
 Stereo renderArdourTicks(const Script& script, TickForm form) {
-    Instance fx(script.rate);
-    if (!fx.ok()) {
+    auto fx = started(script);
+    if (!fx->ok()) {
         ADD_FAILURE() << "no LV2 instance";
         return {};
     }
-    fx.activate();
-    fx.applyPreset(presetUri(script.program));
-    return renderWith(fx, script, [&](Instance& i, uint32_t block) {
+    return renderWith(*fx, script, [&](Instance& i, uint32_t block) {
         const int64_t ticks = ardourTicks(block);
         forgeBarPosition(i, ticks / (4 * kTicksPerBeat), barBeatOf(ticks, form), script.tempo);
     });
