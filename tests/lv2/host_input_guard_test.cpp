@@ -115,7 +115,10 @@ class NonFiniteFields : public HostInputGuards, public ::testing::WithParamInter
 // the other fields of the same position are taken. Float fields get NaN and both infinities; the
 // bar, a 64-bit integer, has none.
 TEST_P(NonFiniteFields, AreAsIfNotSent) {
-    const Script script = delayProgram();
+    Script script = delayProgram();
+    // "Seascape": its tempo-locked LFOs follow the song position at every control update, so a
+    // position that is not a number (its phase 0) renders unlike the one carried on.
+    script.program = 24;
     const std::vector<Field>& later = GetParam().asBeat ? kLaterAsBeat : kLater;
     const Stereo expected = renderPositions(script, without(later, GetParam().key));
     ASSERT_NE(firstDifference(expected, renderPositions(script, later)), -1) << "the field must matter";
