@@ -1,0 +1,100 @@
+// One Kelto instance as a CLAP host sees it: the plug-in record, the host's extensions, and the core it translates into.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "clap/CoreLink.h"
+#include "clap/abi/ClapBase.h"
+#include "clap/abi/ClapEvents.h"
+#include "clap/abi/ClapExtensions.h"
+#include "clap/abi/ClapGui.h"
+#include "clap/abi/ClapPresets.h"
+
+namespace kelto_clap {
+
+// The bypass parameter follows the 23 of the table.
+inline constexpr clap::Id kBypassId = kNumParams;
+inline constexpr uint32_t kParamCount = kNumParams + 1;
+
+extern const clap::PluginDescriptor kDescriptor;
+
+class ClapInstance {
+public:
+    // Host's main thread, from create_plugin.
+    ClapInstance(const clap::Host* host);
+    ~ClapInstance();
+    ClapInstance(const ClapInstance&) = delete;
+    ClapInstance& operator=(const ClapInstance&) = delete;
+
+    const clap::Plugin* plugin() const { return &record; }
+    static ClapInstance* from(const clap::Plugin* plugin);
+
+    // ---- lifecycle (ClapLifecycle.cpp) ----
+    bool init();
+    bool activate(double sampleRate, uint32_t minFrames, uint32_t maxFrames);
+    void deactivate();
+    bool startProcessing();
+    void stopProcessing();
+    void reset();
+    int32_t process(const clap::Process* process);
+    const void* extension(const char* id) const;
+
+    // ---- parameters (ClapParams.cpp) ----
+    bool paramInfo(uint32_t index, clap::ParamInfo* info) const;
+    bool paramValue(clap::Id id, double* value) const;
+    bool valueToText(clap::Id id, double value, char* text, uint32_t capacity) const;
+    bool textToValue(clap::Id id, const char* text, double* value) const;
+    void flush(const clap::InputEvents* in, const clap::OutputEvents* out);
+
+    // ---- state (ClapState.cpp) ----
+    bool saveState(const clap::OutputStream* stream) const;
+    bool loadState(const clap::InputStream* stream);
+
+    // ---- presets (ClapPresets.cpp) ----
+    bool loadPreset(uint32_t kind, const char* location, const char* loadKey);
+
+    uint32_t tail() const;
+
+    // The host's answers: true when it cannot say.
+    bool onMainThread() const;
+    bool onAudioThread() const;
+
+    ShellCore core;
+
+private:
+    // Applies one host parameter value (a table parameter or bypass).
+    void applyParam(clap::Id id, double value);
+    // Sends the parameters a controller moved to the host, stamped `time`.
+    void reportHostChanges(const clap::OutputEvents* out, uint32_t time);
+    // Renders frames [from, to) of the current block.
+    void renderSpan(const clap::Process* process, uint32_t from, uint32_t to);
+    void takeTransport(const clap::EventTransport* transport);
+    static void answerTransport(void* context, HostTransport& transport);
+    void tellHostValuesChanged() const;
+
+    clap::Plugin record{};
+    const clap::Host* host;
+    const clap::HostThreadCheck* threadCheck = nullptr;
+    const clap::HostParams* hostParams = nullptr;
+    const clap::HostState* hostState = nullptr;
+    const clap::HostPresetLoad* hostPresetLoad = nullptr;
+
+    bool initialised = false;
+    bool active = false;
+    bool processing = false;
+    double sampleRate = 44100.0;
+    // Stands in for a missing input: maxFrames of silence per channel, made at activation.
+    std::unique_ptr<float[]> silence;
+    std::unique_ptr<float[]> discard;
+    uint32_t scratchFrames = 0;
+
+    // The block's transport (audio thread), as the engine's control updates read it.
+    bool haveTransport = false;
+    HostTransport blockTransport{};
+    double blockQuarters = 0.0;
+    uint32_t spanStart = 0;
+};
+
+}  // namespace kelto_clap

@@ -1,0 +1,144 @@
+// The params extension: the 23 table parameters and bypass, their values and texts, and flush outside processing.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "clap/ClapInstance.h"
+#include "params/ParamDisplay.h"
+#include "params/ProgramBank.h"
+
+namespace kelto_clap {
+
+namespace {
+
+constexpr char kBypassName[] = "Bypass";
+constexpr const char* kBypassTexts[2] = {"OFF", "ON"};
+
+bool isBypassOn(double value) { return value >= 0.5; }
+
+void copyText(char* to, size_t capacity, const char* from) {
+    if (!to || capacity == 0) return;
+    std::snprintf(to, capacity, "%s", from);
+}
+
+const ProgramRecord& freshRecord() {
+    static const ProgramRecord record = [] {
+        ProgramRecord made;
+        makeFreshRecord(made);
+        return made;
+    }();
+    return record;
+}
+
+}  // namespace
+
+// Main thread. Any index past the last is refused.
+bool ClapInstance::paramInfo(uint32_t index, clap::ParamInfo* info) const {
+    if (!info || index >= kParamCount) return false;
+    std::memset(info, 0, sizeof *info);
+    info->id = index;
+    info->cookie = nullptr;
+    info->minValue = 0.0;
+    info->maxValue = 1.0;
+    if (index == kBypassId) {
+        info->flags = clap::kParamIsBypass | clap::kParamIsStepped | clap::kParamIsAutomatable;
+        copyText(info->name, sizeof info->name, kBypassName);
+        info->defaultValue = 0.0;
+        return true;
+    }
+    const auto param = static_cast<int32_t>(index);
+    info->flags = clap::kParamIsAutomatable | (paramStepCount(param) > 0 ? clap::kParamIsStepped : 0u);
+    copyText(info->name, sizeof info->name, paramLongName(param));
+    copyText(info->module, sizeof info->module, paramGroupPath(param));
+    info->defaultValue = freshRecord().values[param];
+    return true;
+}
+
+// Main thread.
+bool ClapInstance::paramValue(clap::Id id, double* value) const {
+    if (!value || id >= kParamCount) return false;
+    *value = id == kBypassId ? (core.bypass() ? 1.0 : 0.0) : core.parameter(static_cast<int32_t>(id));
+    return true;
+}
+
+// Main thread. The texts a VST2 host shows, read with the current partners (RANGE for FREQ, the
+// sync switches for the rates, the banks for amounts and waves).
+bool ClapInstance::valueToText(clap::Id id, double value, char* text, uint32_t capacity) const {
+    if (!text || capacity == 0 || id >= kParamCount) return false;
+    if (id == kBypassId) {
+        copyText(text, capacity, kBypassTexts[isBypassOn(value) ? 1 : 0]);
+        return true;
+    }
+    char shown[kParamDisplaySize] = {};
+    formatParameterValue(core.parameterState(), static_cast<int32_t>(id), static_cast<float>(value), shown);
+    copyText(text, capacity, shown);
+    return true;
+}
+
+bool ClapInstance::textToValue(clap::Id id, const char* text, double* value) const {
+    if (!text || !value || id >= kParamCount) return false;
+    if (id == kBypassId) {
+        for (int on = 0; on < 2; ++on)
+            if (std::strcmp(text, kBypassTexts[on]) == 0) {
+                *value = on;
+                return true;
+            }
+        return false;
+    }
+    float parsed = 0.0f;
+    if (!parseParameterText(core.parameterState(), static_cast<int32_t>(id), text, parsed)) return false;
+    *value = parsed;
+    return true;
+}
+
+// Either thread, as its caller.
+void ClapInstance::applyParam(clap::Id id, double value) {
+    if (id == kBypassId)
+        core.setBypass(isBypassOn(value));
+    else if (id < kParamCount)
+        core.setParameter(static_cast<int32_t>(id), static_cast<float>(value));
+}
+
+// Audio thread, or main thread while inactive. Events that do not fit are dropped: the core keeps
+// the value, and the host reads it with get_value.
+void ClapInstance::reportHostChanges(const clap::OutputEvents* out, uint32_t time) {
+    int32_t index = 0;
+    float value = 0.0f;
+    while (core.nextHostChange(index, value)) {
+        if (!out || !out->tryPush) continue;
+        clap::EventParamValue event{};
+        event.header = {sizeof event, time, clap::kCoreEventSpace, clap::kEventParamValue, 0};
+        event.paramId = static_cast<clap::Id>(index);
+        event.noteId = -1;
+        event.portIndex = -1;
+        event.channel = -1;
+        event.key = -1;
+        event.value = value;
+        out->tryPush(out, &event.header);
+    }
+}
+
+// Main thread while inactive, audio thread while active and not processing. Values in list order;
+// controller messages, too, reach the core; what they moved goes back out.
+void ClapInstance::flush(const clap::InputEvents* in, const clap::OutputEvents* out) {
+    const uint32_t count = in && in->size && in->get ? in->size(in) : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const clap::EventHeader* event = in->get(in, i);
+        if (!event || event->spaceId != clap::kCoreEventSpace) continue;
+        if (event->type == clap::kEventParamValue && event->size >= sizeof(clap::EventParamValue)) {
+            const auto* change = reinterpret_cast<const clap::EventParamValue*>(event);
+            applyParam(change->paramId, change->value);
+        } else if (event->type == clap::kEventMidi && event->size >= sizeof(clap::EventMidi)) {
+            const auto* midi = reinterpret_cast<const clap::EventMidi*>(event);
+            core.midiMessage(midi->data[0], midi->data[1], midi->data[2]);
+        }
+    }
+    reportHostChanges(out, 0);
+}
+
+// Main thread: after a state or a preset replaced every value.
+void ClapInstance::tellHostValuesChanged() const {
+    if (hostParams && hostParams->rescan) hostParams->rescan(host, clap::kParamRescanValues | clap::kParamRescanText);
+}
+
+}  // namespace kelto_clap
