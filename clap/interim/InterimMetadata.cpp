@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "params/ParamDerivation.h"
 #include "params/ParamDisplay.h"
 #include "params/ParamTable.h"
 
@@ -39,7 +40,8 @@ void textOf(const ParamState& context, int32_t index, float value, char* text) {
         copy.displayBank[c].store(context.displayBank[c].load(std::memory_order_relaxed), std::memory_order_relaxed);
     }
     copy.displayRange.store(context.displayRange.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    copy.paramValues[index].store(value, std::memory_order_relaxed);
+    // Stored as a set would store it (a bank quantised), with the display context it derives.
+    setParameterValue(copy, nullptr, 0.0, nullptr, index, value);
     text[0] = 0;
     formatParameterDisplay(copy, index, text);
 }
@@ -85,7 +87,8 @@ bool parseParameterText(const ParamState& context, int32_t index, const char* te
         const float middle = 0.5f * (low + high);
         textOf(context, index, middle, shown);
         const double at = std::strtod(shown, nullptr);
-        if (at < wanted)
+        // "-0.0" lies below "0.0".
+        if (at < wanted || (at == wanted && std::signbit(at) && !std::signbit(wanted)))
             low = middle;
         else
             high = middle;
@@ -94,6 +97,6 @@ bool parseParameterText(const ParamState& context, int32_t index, const char* te
     const double lowText = std::strtod(shown, nullptr);
     textOf(context, index, high, shown);
     const double highText = std::strtod(shown, nullptr);
-    value = std::fabs(lowText - wanted) <= std::fabs(highText - wanted) ? low : high;
+    value = std::fabs(highText - wanted) <= std::fabs(lowText - wanted) ? high : low;
     return true;
 }

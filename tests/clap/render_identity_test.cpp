@@ -260,3 +260,43 @@ TEST_F(BoundControllers, ControlChangesRenderAsInVst2) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bound controller's move reaches the host as a parameter value event at the message's frame,
+// from process and from flush; unbound controllers and other messages send nothing.
+TEST_F(BoundControllers, MovesGoOutAsParameterEvents) {
+    auto plugin = clap_test::newPlugin();
+    ASSERT_TRUE(plugin && plugin->activate(44100, 1, 256));
+    clap_test::Stereo signal(256);
+    const float* in[2] = {signal.left.data(), signal.right.data()};
+    float* out[2] = {signal.left.data(), signal.right.data()};
+    EventList events;
+    events.midi(10, 0xB3, 1, 127);
+    events.midi(20, 0xB0, 2, 64);   // unbound
+    events.midi(30, 0x90, 1, 100);  // a note: not a control change
+    events.midi(40, 0xB0, 7, 64);
+    clap_host::EventSink sink;
+    plugin->process(in, out, 256, &events, &sink);
+    const auto sent = sink.paramValues();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].paramId, static_cast<clap::Id>(kFreq));
+    EXPECT_EQ(sent[0].header.time, 10u);
+    EXPECT_EQ(sent[0].value, 1.0);
+    EXPECT_EQ(sent[1].paramId, static_cast<clap::Id>(kFeedback));
+    EXPECT_EQ(sent[1].header.time, 40u);
+    EXPECT_EQ(sent[1].value, static_cast<double>(plugin->value(kFeedback)));
+    EXPECT_GT(sent[1].value, 0.5);
+    EXPECT_LT(sent[1].value, 0.51);
+
+    plugin->deactivate();
+    events.clear();
+    events.midi(0, 0xB0, 1, 0);
+    sink.clear();
+    plugin->params()->flush(plugin->plugin(), events.input(), sink.output());
+    ASSERT_EQ(sink.paramValues().size(), 1u);
+    EXPECT_EQ(sink.paramValues()[0].value, 0.0);
+    EXPECT_EQ(plugin->value(kFreq), 0.0);
+}
+
+}  // namespace
