@@ -1,4 +1,4 @@
-// Formatting of the host's parameter value texts from the stored normalised values.
+// Formatting of the host's parameter value texts, for the stored values or any other.
 #include "params/ParamDisplay.h"
 
 #include <cstdio>
@@ -97,8 +97,16 @@ bool format(const ParamState& state, const ParamRow& row, float x, Text out) {
 
 }  // namespace
 
-void formatParameterDisplay(const ParamState& state, int32_t index, char* text) {
+void formatParameterValue(const ParamState& context, int32_t index, float value, char* text) {
     if (!text || !isParamIndex(index)) return;
+    const ParamRow& row = paramTable[index];
+    // Stored bank values are quantised already, so for them this changes nothing.
+    if (row.stepping == Stepping::bank) value = quantiseBank(value);
     Text out{};
-    if (format(state, paramTable[index], state.paramValues[index].load(relaxed), out)) std::memcpy(text, out, std::strlen(out) + 1);
+    if (format(context, row, value, out)) std::memcpy(text, out, std::strlen(out) + 1);
+}
+
+void formatParameterDisplay(const ParamState& state, int32_t index, char* text) {
+    if (!isParamIndex(index)) return;
+    formatParameterValue(state, index, state.paramValues[index].load(relaxed), text);
 }

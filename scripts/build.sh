@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1; shift
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${KELTO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S . -B "$dir" "$@" >/dev/null
 cmake --build "$dir" -j "$jobs"

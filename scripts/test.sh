@@ -1,84 +1,100 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds the release and the sanitizer configurations and runs every test,
-# and makes and checks the Debian package and the tarball.
-set -euo pipefail
+# Runs the test stages, each an executable scripts/stages/NN-name.sh, in the order of their file
+# names: test.sh [STAGE...] runs the named ones only (the name without its number: release windows).
+# Every stage runs even when an earlier one fails; a table of the stages and a closing
+# "stages: N passed, M failed" line end the run, and the exit status is non-zero if any failed.
+# Each stage gets KELTO_JOBS, DISPLAY (a private X server unless one is given), its own empty
+# KELTO_TEST_TMP and a HOME inside it; whatever it leaves running is stopped when it ends.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-./scripts/deps.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
+shopt -s nullglob
+stages=()
+while IFS= read -r file; do stages+=("$file"); done < <(printf '%s\n' scripts/stages/[0-9]*.sh | LC_ALL=C sort)
+stage_name() { local base=${1##*/}; base=${base%.sh}; echo "${base#*-}"; }
 
-# The editor tests need an X server; start a private one unless a display is given.
-if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
-  for n in $(seq 90 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
-  done
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-  export DISPLAY=$display
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ]; then
+  echo "usage: scripts/test.sh [STAGE...]"
+  echo "stages:"; for s in "${stages[@]}"; do echo "  $(stage_name "$s")"; done
+  exit 0
 fi
+chosen=()
+for wanted in "$@"; do
+  found=
+  for s in "${stages[@]}"; do [ "$(stage_name "$s")" = "$wanted" ] && found=$s; done
+  [ -n "$found" ] || { echo "test.sh: no stage named '$wanted' (see test.sh --help)" >&2; exit 2; }
+  chosen+=("$found")
+done
+[ $# -gt 0 ] || chosen=("${stages[@]}")
+[ ${#chosen[@]} -gt 0 ] || { echo "test.sh: no stages in scripts/stages" >&2; exit 2; }
 
-# Each test gets its own configuration folder, so no test touches the user's own.
-export KELTO_TEST_TMP=$(mktemp -d)
-export HOME=$KELTO_TEST_TMP/home XDG_CONFIG_HOME=
-mkdir -p "$HOME"
+./scripts/deps.sh || exit 1
 
-echo "== release build"
-./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
-(cd build/release && ctest --output-on-failure -j "$jobs")
+export KELTO_JOBS=${KELTO_JOBS:-$(nproc 2>/dev/null || echo 2)}
+run_tmp=$(mktemp -d /tmp/kelto-test.XXXXXX)
+xvfb_pid= stage_pid=
 
-echo "== Debian package and tarball, made as scripts/package.sh makes them for a user"
-./scripts/package.sh build/package
-# The release suite checked the package of its own build; this one must hold the same bytes.
-diff <(dpkg-deb --info build/package/kelto_*_amd64.deb md5sums) \
-  <(dpkg-deb --info build/release/tests/install/packages/kelto_*_amd64.deb md5sums)
-# dpkg checks that the dependencies are installable here, without installing anything (root only).
-[ "$(id -u)" -ne 0 ] || dpkg --dry-run --install build/package/kelto_*_amd64.deb >/dev/null
+# Stops every process of a stage's session (its process group and the groups its tests made), first
+# politely, then for good; prints the ones that were still there.
+stop_session() {
+  local sid=$1 left
+  left=$(ps -eo pid=,sid=,stat=,args= | awk -v s="$sid" '$2 == s && $3 !~ /^Z/ { $2 = $3 = ""; print }')
+  [ -n "$left" ] || return 0
+  echo "test.sh: the stage left these running; stopping them:"; echo "$left"
+  awk '{ print $1 }' <<<"$left" | xargs -r kill -TERM 2>/dev/null
+  sleep 1
+  ps -eo pid=,sid= | awk -v s="$sid" '$2 == s { print $1 }' | xargs -r kill -KILL 2>/dev/null
+  return 0
+}
+cleanup() {
+  if [ -n "$stage_pid" ]; then
+    kill -TERM -- "-$stage_pid" 2>/dev/null
+    stop_session "$stage_pid"
+  fi
+  [ -z "$xvfb_pid" ] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
+  rm -rf "$run_tmp"
+}
+trap cleanup EXIT
+trap 'echo "test.sh: interrupted" >&2; exit 130' INT TERM HUP
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
-./scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DKELTO_SANITIZE=ON -DKELTO_BENCH=OFF
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build/sanitize && ctest --output-on-failure -j "$jobs")
+# The editor tests need an X server: a private one unless a display is given. The server picks a
+# free display number itself and writes it once it accepts connections, so two runs cannot race.
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  mkfifo "$run_tmp/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$run_tmp/display" >"$run_tmp/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  if read -r -t 30 number <"$run_tmp/display"; then
+    export DISPLAY=:$number
+  else
+    echo "test.sh: Xvfb did not start:" >&2; cat "$run_tmp/xvfb.log" >&2
+    exit 1
+  fi
+fi
+echo "test.sh: ${#chosen[@]} stage(s), $KELTO_JOBS jobs, display ${DISPLAY:-none}"
 
-echo "== ThreadSanitizer build: the threading tests"
-cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTO_TSAN=ON -DKELTO_BENCH=OFF >/dev/null
-targets="Kelto test_validator"
-[ -n "${DISPLAY:-}" ] && targets="$targets test_validator_editor"
-cmake --build build/tsan -j "$jobs" --target $targets
-export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-(cd build/tsan && ctest --output-on-failure -j "$jobs" -R '^(Threads|Instances)\.')
+names=() results=() times=()
+failed=0
+for stage in "${chosen[@]}"; do
+  name=$(stage_name "$stage")
+  echo; echo "== stage $name ($stage)"
+  export KELTO_TEST_TMP=$run_tmp/$name
+  mkdir -p "$KELTO_TEST_TMP/home"
+  start=$SECONDS
+  # A session of its own (setsid does not fork here: a background job of a script is no group
+  # leader), so its id names everything the stage starts.
+  HOME=$KELTO_TEST_TMP/home XDG_CONFIG_HOME= setsid "./$stage" </dev/null &
+  stage_pid=$!
+  wait "$stage_pid"
+  status=$?
+  stop_session "$stage_pid"
+  stage_pid=
+  rm -rf "$KELTO_TEST_TMP"
+  names+=("$name") times+=($((SECONDS - start)))
+  if [ "$status" -eq 0 ]; then results+=(passed); else results+=("failed ($status)"); failed=$((failed + 1)); fi
+done
 
-echo "== Fuzzing with clang, AddressSanitizer and UndefinedBehaviorSanitizer"
-# Without the editor: every instance would decode its pictures, which costs more than the calls
-# themselves; the validator drives the editor with any parameter value in the X server.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTO_SANITIZE=ON -DKELTO_BENCH=OFF -DKELTO_GUI=OFF \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
-  "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$PWD/tests/fuzz/coverage-ignore.txt" >/dev/null
-cmake --build build/fuzz -j "$jobs" --target kelto_fuzz
-fuzzer=$PWD/build/fuzz/tests/fuzz/kelto_fuzz
-corpus=$PWD/tests/fuzz/corpus
-found=$(mktemp -d)
-# The run starts with every committed input (earlier crashes among them), then tries new ones
-# for a fixed budget.
-"$fuzzer" -runs=400000 -max_total_time=60 -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix="$PWD/build/fuzz/" "$found" "$corpus"
-
-# The LV2 plug-in's atom input, in the same configuration, for a shorter budget.
-cmake --build build/fuzz -j "$jobs" --target kelto_lv2_fuzz
-lv2_fuzzer=$PWD/build/fuzz/tests/fuzz-lv2/kelto_lv2_fuzz
-lv2_found=$(mktemp -d)
-"$lv2_fuzzer" -max_total_time=45 -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix="$PWD/build/fuzz/" "$lv2_found" "$PWD/tests/fuzz-lv2/corpus"
-
-echo "== Windows cross build (mingw-w64) and its tests under wine"
-# A wine prefix of our own for this run; its application-data folder holds the DLL's user data file.
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-# No prompt for the .NET and HTML engines that wine would offer to download.
-export WINEPREFIX=$(mktemp -d) WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
-# Replaces the X server's trap, so it stops that server too.
-trap '"$(dirname "$wine")/wineserver" -k 2>/dev/null || true; rm -rf "$WINEPREFIX"; [ -z "${xvfb_pid:-}" ] || kill $xvfb_pid 2>/dev/null || true' EXIT
-"$wine" wineboot -i >/dev/null 2>&1
-./scripts/build.sh build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DKELTO_LINUX_BUILD="$PWD/build/release"
-(cd build/windows && ctest --output-on-failure)
+echo
+printf '%-16s %-12s %8s\n' stage result seconds
+for i in "${!names[@]}"; do printf '%-16s %-12s %8s\n' "${names[$i]}" "${results[$i]}" "${times[$i]}"; done
+echo "stages: $(( ${#names[@]} - failed )) passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -24,6 +24,7 @@
 
 #include "gui/BitmapResources.h"
 #include "tests/support/ModuleFixture.h"
+#include "tests/support/XErrors.h"
 
 namespace editor_test {
 
@@ -125,7 +126,8 @@ public:
     explicit ScreenLock(const std::string& display) {
         std::string name = "/tmp/kelto-editor-test";
         for (char c : display) name += (c == ':' || c == '/' || c == '.') ? '_' : c;
-        fd = ::open((name + ".lock").c_str(), O_RDWR | O_CREAT, 0666);
+        // Close-on-exec: a child that outlived its test would hold the lock for every other test.
+        fd = ::open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd >= 0) ::flock(fd, LOCK_EX);
     }
     ~ScreenLock() {
@@ -166,6 +168,7 @@ protected:
             if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (!display) GTEST_SKIP() << "cannot open the X display " << name;
+        XSetErrorHandler(x_errors::failTest);
         int eventBase, errorBase, major, minor;
         ASSERT_TRUE(XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor)) << "no XTest extension";
         lock = std::make_unique<ScreenLock>(name);
@@ -219,10 +222,11 @@ protected:
         Window root, parentOfParent;
         Window* children = nullptr;
         unsigned int count = 0;
-        XSync(display, False);
+        // A host's window may go while the host starts: then it has no children to count.
+        x_errors::Trap trap(display);
         if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count)) return 0;
         if (children) XFree(children);
-        return count;
+        return trap.failed() ? 0 : count;
     }
 
     // The editor under test takes its idle calls here; a fixture for another format overrides it.

@@ -78,6 +78,7 @@ TEST(DesktopScale, XftDpiOfTheServerAndGdkScaleSizeTheEditor) {
     ScreenLock lock(name);
     Display* display = XOpenDisplay(nullptr);
     if (!display) GTEST_SKIP() << "cannot open the X display " << name;
+    XSetErrorHandler(x_errors::failTest);
     const std::string config = privateConfig();
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     const DpiCase cases[] = {

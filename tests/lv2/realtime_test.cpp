@@ -19,6 +19,8 @@ struct Scenario {
     bool ports;     // control ports changing every block
     bool unconnectedAudio;
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
 
 class Lv2AudioThread : public ::testing::TestWithParam<Scenario> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,8 @@ struct ChangeCase {
     uint32_t blockSize;
     TransportKind transport;
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const ChangeCase& c, std::ostream* os) { *os << "program " << c.program + 1 << ", blocks of " << c.blockSize << ", transport " << transportName(c.transport); }
 
 class Changes : public RenderIdentity, public ::testing::WithParamInterface<ChangeCase> {};
 

@@ -30,45 +30,7 @@ constexpr double kRate = 48000.0;
 constexpr double kToneHz = 1000.0;
 constexpr const char* kJalvName = "kelto-jalv";
 
-// A program started with extra environment variables, its output in a log file; stopped with
-// SIGTERM (SIGKILL when it does not go) when the test ends.
-class ChildProcess {
-public:
-    bool start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnvironment,
-               const std::string& logPath) {
-        log = logPath;
-        std::string error;
-        pid = child_process::spawn(args, child_process::environmentWith(extraEnvironment), log, log, error);
-        if (pid < 0) pid = 0;
-        return pid != 0;
-    }
-    bool running() {
-        if (!pid) return false;
-        int status;
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = 0;
-            return false;
-        }
-        return true;
-    }
-    void stop() {
-        if (!running()) return;
-        kill(pid, SIGTERM);
-        for (int i = 0; i < 300; ++i) {
-            if (!running()) return;
-            std::this_thread::sleep_for(10ms);
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        pid = 0;
-    }
-    std::string output() const { return child_process::readFileBytes(log); }
-    ~ChildProcess() { stop(); }
-
-private:
-    pid_t pid = 0;
-    std::string log;
-};
+using child_process::ChildProcess;
 
 // The test's own JACK client: a steady tone on its output, the plug-in's left output recorded.
 class ToneClient {
@@ -206,14 +168,18 @@ protected:
     }
 
     // A mapped window of the editor's size (at `scale`) without children under `window`: the
-    // editor's own.
+    // editor's own. jalv makes and destroys windows meanwhile, so a walk that met a vanished
+    // window is made again.
     Window findEditor(Window window, int scale = 1) {
+        return x_errors::untilNoError(display, [&] { return findEditorOnce(window, scale); }, Window{0});
+    }
+    Window findEditorOnce(Window window, int scale) {
         Window root, up;
         Window* children = nullptr;
         unsigned int count = 0;
         if (!XQueryTree(display, window, &root, &up, &children, &count)) return 0;
         Window found = 0;
-        for (unsigned int i = 0; i < count && !found; ++i) found = findEditor(children[i], scale);
+        for (unsigned int i = 0; i < count && !found; ++i) found = findEditorOnce(children[i], scale);
         if (children) XFree(children);
         if (found || window == ownParent) return found;
         XWindowAttributes a;
@@ -362,13 +328,20 @@ TEST_F(Jalv, MenuScaleResizesJalvsWindowAndTheEditorGoesOn) {
         doubled = findEditor(DefaultRootWindow(display), 2);
     }
     ASSERT_NE(doubled, 0u) << "no editor window of 1104 x 744 in jalv\n" << logs();
-    Window root, up;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    ASSERT_TRUE(XQueryTree(display, doubled, &root, &up, &children, &count));
-    if (children) XFree(children);
-    XWindowAttributes host;
-    ASSERT_TRUE(XGetWindowAttributes(display, up, &host));
+    // jalv's window around the editor's.
+    XWindowAttributes host{};
+    const bool measured = x_errors::untilNoError(
+        display,
+        [&] {
+            Window root, up;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, doubled, &root, &up, &children, &count)) return false;
+            if (children) XFree(children);
+            return XGetWindowAttributes(display, up, &host) != 0;
+        },
+        false);
+    ASSERT_TRUE(measured) << "jalv's windows kept vanishing\n" << logs();
     EXPECT_GE(host.width, 2 * kEditorWidth) << "jalv's window did not follow";
     EXPECT_GE(host.height, 2 * kEditorHeight) << "jalv's window did not follow";
 

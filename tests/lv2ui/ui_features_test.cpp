@@ -65,6 +65,8 @@ struct MissingCase {
     const char* name;
     FeatureChoice choice;
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 
 FeatureChoice without(bool FeatureChoice::*feature) {
     FeatureChoice choice;

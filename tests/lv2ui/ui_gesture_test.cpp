@@ -2,6 +2,7 @@
 // receives: touch brackets around port writes, learn messages on the control port, RND's writes.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct DragCase {
     int dx, dy;
     bool raises;
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const DragCase& c, std::ostream* os) { *os << c.name; }
 
 class FreqDrag : public UiGesture, public testing::WithParamInterface<DragCase> {};
 

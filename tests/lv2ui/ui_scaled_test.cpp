@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct ScaleCase {
     const char* desktop;  // GDK_SCALE for the VST2 editor, which has no host scale
     float hostScale;      // the LV2 host's option
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
 class ScaledUi : public Lv2UiTest, public testing::WithParamInterface<ScaleCase> {
 protected:

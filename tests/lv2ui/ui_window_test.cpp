@@ -47,6 +47,8 @@ struct MoveCase {
     CRect area;  // the control's rectangle
     int picture, srcX, srcY;  // the frame expected there, over the background
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class PortMove : public UiWindow, public testing::WithParamInterface<MoveCase> {};
 
@@ -108,6 +110,8 @@ struct DamageCase {
     const char* name;
     std::function<void(UiHost&, std::vector<uint8_t>&, uint32_t& port, uint32_t& format, uint32_t& size)> damage;
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 void setWord(std::vector<uint8_t>& bytes, size_t at, uint32_t word) { std::memcpy(bytes.data() + at, &word, 4); }
 

@@ -70,6 +70,8 @@ struct ValueCase {
     uint8_t data2;
     uint32_t bits;
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const ValueCase& c, std::ostream* os) { *os << "value " << int(c.data2) << " -> bits 0x" << std::hex << c.bits << std::dec; }
 
 class ControllerValue : public ::testing::TestWithParam<ValueCase> {};
 
@@ -139,6 +141,8 @@ struct OtherMessage {
     const char* name;
     uint8_t status;
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const OtherMessage& c, std::ostream* os) { *os << c.name; }
 
 class OtherMessages : public ::testing::TestWithParam<OtherMessage> {};
 
@@ -178,6 +182,8 @@ struct EntryCase {
     uint8_t entry;
     VstInt32 parameter;  // -1: unbound
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const EntryCase& c, std::ostream* os) { *os << "entry " << int(c.entry) << " -> parameter " << c.parameter; }
 
 class MapEntry : public ::testing::TestWithParam<EntryCase> {};
 

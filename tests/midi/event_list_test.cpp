@@ -89,6 +89,8 @@ struct BadEvent {
     VstInt32 type;
     VstInt32 byteSize;
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const BadEvent& c, std::ostream* os) { *os << c.name; }
 
 class BadEventHeader : public EventListInput, public ::testing::WithParamInterface<BadEvent> {};
 

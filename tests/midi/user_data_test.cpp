@@ -235,6 +235,8 @@ struct Location {
     const char* home;  // nullptr: unset; "@home": the test's home folder
     const char* file;  // relative to the test's root folder; nullptr: no file anywhere
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const Location& c, std::ostream* os) { *os << c.name; }
 
 class FileLocation : public ::testing::TestWithParam<Location> {};
 

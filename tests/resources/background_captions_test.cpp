@@ -37,6 +37,8 @@ struct Captioned {
     int32_t tag;
     const char* name;
 };
+// Its name in the test log, instead of a dump of its bytes.
+inline void PrintTo(const Captioned& c, std::ostream* os) { *os << c.name; }
 
 // Knobs and ring buttons: the caption sits right under the control.
 const Captioned kBelow[] = {
