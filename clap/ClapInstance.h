@@ -81,6 +81,9 @@ private:
     const clap::HostState* hostState = nullptr;
     const clap::HostPresetLoad* hostPresetLoad = nullptr;
 
+    // The bypass parameter's value as the host set it (either thread).
+    std::atomic<bool> bypassed{false};
+
     bool initialised = false;
     bool active = false;
     bool processing = false;

@@ -49,7 +49,7 @@ bool ClapInstance::paramInfo(uint32_t index, clap::ParamInfo* info) const {
     const auto param = static_cast<int32_t>(index);
     info->flags = clap::kParamIsAutomatable | (paramStepCount(param) > 0 ? clap::kParamIsStepped : 0u);
     copyText(info->name, sizeof info->name, paramLongName(param));
-    copyText(info->module, sizeof info->module, paramGroupPath(param));
+    copyText(info->module, sizeof info->module, paramGroup(param));
     info->defaultValue = freshRecord().values[param];
     return true;
 }
@@ -57,7 +57,7 @@ bool ClapInstance::paramInfo(uint32_t index, clap::ParamInfo* info) const {
 // Main thread.
 bool ClapInstance::paramValue(clap::Id id, double* value) const {
     if (!value || id >= kParamCount) return false;
-    *value = id == kBypassId ? (core.bypass() ? 1.0 : 0.0) : core.parameter(static_cast<int32_t>(id));
+    *value = id == kBypassId ? (bypassed.load(std::memory_order_relaxed) ? 1.0 : 0.0) : core.parameter(static_cast<int32_t>(id));
     return true;
 }
 
@@ -93,8 +93,10 @@ bool ClapInstance::textToValue(clap::Id id, const char* text, double* value) con
 
 // Either thread, as its caller.
 void ClapInstance::applyParam(clap::Id id, double value) {
-    if (id == kBypassId)
+    if (id == kBypassId) {
+        bypassed.store(isBypassOn(value), std::memory_order_relaxed);
         core.setBypass(isBypassOn(value));
+    }
     else if (id < kParamCount)
         core.setParameter(static_cast<int32_t>(id), static_cast<float>(value));
 }
