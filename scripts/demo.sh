@@ -19,6 +19,11 @@ cp -r build/demo/Kelto.lv2 "$HOME/.lv2/Kelto.lv2"
 echo "Installed $HOME/.lv2/Kelto.lv2"
 LV2_PATH="$HOME/.lv2" lv2info urn:qelplugins:kelto | sed -n '1,12p'
 
+# CLAP hosts find the module in ~/.clap.
+mkdir -p "$HOME/.clap"
+install -m 0755 build/demo/Kelto.clap "$HOME/.clap/Kelto.clap"
+echo "Installed $HOME/.clap/Kelto.clap"
+
 # The input is made here, never downloaded: four bars of chords with kick, snare and hi-hat at 120 BPM.
 render=build/demo/tools/kelto-render/kelto-render
 mkdir -p demo
