@@ -118,11 +118,12 @@ bool ClapInstance::startProcessing() {
 
 void ClapInstance::stopProcessing() { processing = false; }
 
-// Audio thread, while active: the engine starts again as after a fresh switch-on.
+// Audio thread, while active and between blocks: the oscillators and LFOs start again from phase
+// 0, as after a VST2 host's suspend. Switching on again would allocate the delay rings, which the
+// audio thread may not, so they keep what they hold.
 void ClapInstance::reset() {
     if (!active) return;
     core.switchOff();
-    core.switchOn();
 }
 
 // Audio thread. The song position is the block's start; sub-blocks after a split read it moved on

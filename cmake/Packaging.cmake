@@ -45,8 +45,9 @@ comb and a wet/dry mix. It comes with 32 factory programs, MIDI controller
 learn and an editor window of its own.
 
 ${kelto_holds}
-a CLAP plug-in in /usr/lib/clap, and the tools kelto-render, which renders audio files through the plug-in,
-and kelto-info, which shows what a host's plug-in scan sees.")
+a CLAP plug-in in /usr/lib/clap, and the tools kelto-render, which renders
+audio files through the plug-in, and kelto-info, which shows what a host's
+plug-in scan sees.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_FILE_NAME kelto-${PROJECT_VERSION}-linux-x86_64)

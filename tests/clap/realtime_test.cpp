@@ -84,6 +84,8 @@ TEST_P(ClapAudioThread, AllocatesNothingAndMakesNoSystemCall) {
         sink.count = 0;
         raw->process(raw, &p);
         p.steadyTime += s.block;
+        if (b % 97 == 96) raw->reset(raw);  // also an audio-thread call
+        if (b % 89 == 88) plugin->params()->flush(raw, p.inEvents, &sink.list);
     }
     realtime::watchThisThread(false);
 
