@@ -112,6 +112,10 @@ void KeltoCore::switchOff() { engineSuspend(engine_, lfo_); }
 
 void KeltoCore::process(const float* const in[2], float* const out[2], int32_t frames, TransportQuery query,
                         void* context) {
+    if (bypass_.load(std::memory_order_relaxed) || bypassFade_ > 0) {
+        processBypassed(in, out, frames, query, context);
+        return;
+    }
     const EngineLinks links{&tables_, &params_, lfo_, &lfoRandom_, query, context};
     engineProcess(engine_, links, in, out, frames);
 }

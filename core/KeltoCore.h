@@ -145,4 +145,14 @@ private:
     std::atomic<float> hostChangeValues_[kNumParams] = {};
 
     std::atomic<ParameterObserver*> observer_{nullptr};
+
+    // Bypass: the switch (either thread) and the audio thread's place in the 10 ms cross-fade,
+    // 0 for the engine's output up to the fade's length for the dry input; the dry input is kept
+    // aside in pieces, as the engine may write its output over it.
+    void processBypassed(const float* const in[2], float* const out[2], int32_t frames, TransportQuery query,
+                         void* context);
+    std::atomic<bool> bypass_{false};
+    int32_t bypassFade_ = 0;
+    static constexpr int32_t kDryPiece = 256;
+    float dry_[2][kDryPiece] = {};
 };

@@ -20,17 +20,8 @@ constexpr auto relaxed = std::memory_order_relaxed;
 // Units a typed text may end with; the longest first, so "Beats" is not read as "Beat" + "s".
 constexpr std::string_view kUnitSuffixes[] = {"Beat-Hz", "Beats", "Beat", "Hz", "%"};
 
-// Shift scales of the two ranges and the rate formula's constants, as the texts use them.
-constexpr double kHighRangeHz = 5000.0;
-constexpr double kLowRangeHz = 10.0;
-constexpr double kRateSpanHz = 9.99;
-constexpr double kRateFloorHz = 0.01;
-// Amounts read as root notes from this stored bank value on (the note-pattern bank).
-constexpr float kNoteBankFrom = 0.75f;
 // Shifts from -0.05 to the dead band's -0.01 print as "-0.0"; one in their middle shows it.
 constexpr double kNegativeZeroShiftHz = -0.03;
-// As the texts print them: free rates above the float 9.9995 show the fixed "10.00 Hz".
-constexpr double kTopRateHz = static_cast<double>(9.9995f);
 // How far from the computed value the search for one with the exact text goes, in floats.
 constexpr int kNeighbourSearch = 64;
 
@@ -122,11 +113,11 @@ bool readSwitch(std::string_view s, const char* offText, const char* onText, flo
 double continuousEstimate(Shows shows, float partner, double number) {
     switch (shows) {
     case Shows::shift: {
-        const double scale = partner >= 0.5f ? kLowRangeHz : kHighRangeHz;
+        const double scale = partner >= 0.5f ? kLowRangeHz : kHighRangeHz;  // widened exactly
         return (std::cbrt(number / scale) + 1.0) / 2.0;
     }
     case Shows::rate:
-        return number <= kRateFloorHz ? 0.0 : std::sqrt((number - kRateFloorHz) / kRateSpanHz);
+        return number <= kRateFloorHz ? 0.0 : std::sqrt((number - kRateFloorHz) / static_cast<double>(kRateSpanHz));
     default:  // percent
         return number / 100.0;
     }
@@ -136,7 +127,7 @@ double continuousEstimate(Shows shows, float partner, double number) {
 void numberText(Shows shows, double number, char* out) {
     if (shows != Shows::rate)
         std::snprintf(out, kParamDisplaySize, "%.1f", number);
-    else if (number > kTopRateHz)
+    else if (number > static_cast<double>(kTopRateHz))
         std::snprintf(out, kParamDisplaySize, "10.00 Hz");
     else
         std::snprintf(out, kParamDisplaySize, "%.3f Hz", number);

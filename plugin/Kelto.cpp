@@ -7,9 +7,7 @@
 
 #include "vst/AEffEditor.h"
 #if KELTO_HAS_EDITOR
-#include <new>
-
-#include "editor/KeltoEditor.h"
+#include "plugin/KeltoVstEditor.h"
 #endif
 
 namespace {
@@ -46,9 +44,9 @@ Kelto::Kelto(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPr
     instance.setRate(getSampleRate());
     instance.readControllerFile();
 
-    // Editor: its base registers it with the effect; without memory the effect has none.
+    // Editor: the VST2 adapter around the format-free editor; without memory the effect has none.
 #if KELTO_HAS_EDITOR
-    if (KeltoEditor* created = new (std::nothrow) KeltoEditor(editorLink, this)) editor = created;
+    setEditor(new (std::nothrow) KeltoVstEditor(this, editorLink));
 #endif
 }
 

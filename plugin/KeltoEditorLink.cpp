@@ -5,13 +5,13 @@
 #include "plugin/Kelto.h"
 
 #if KELTO_HAS_EDITOR
-#include "editor/KeltoEditor.h"
+#include "plugin/KeltoVstEditor.h"
 #endif
 
 // Either thread; the editor only stores values there, so this is safe on the audio thread.
 void Kelto::tellEditor(VstInt32 index, float value) {
 #if KELTO_HAS_EDITOR
-    if (editor) static_cast<KeltoEditor*>(editor)->setParameter(index, value);
+    if (editor) static_cast<KeltoVstEditor*>(editor)->setParameter(index, value);
 #else
     (void)index;
     (void)value;
