@@ -150,3 +150,48 @@ TEST(ClapParams, FlushBothWays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Renders blocks of 2048 frames of program 3 with bypass events at frame 100 of block 1 and frame 0
+// of block 2: on and then off when `bypassing`, else off both times (the block is split alike).
+clap_test::Stereo renderBypass(bool bypassing, const clap_test::Stereo& input) {
+    clap_test::Stereo out(input.frames());
+    auto plugin = clap_test::newPlugin();
+    EXPECT_TRUE(plugin);
+    if (!plugin) return out;
+    const auto* presets = plugin->extension<clap::PluginPresetLoad>(clap::kExtPresetLoad);
+    EXPECT_TRUE(presets && presets->fromLocation(plugin->plugin(), clap::kPresetLocationPlugin, nullptr, "3"));
+    EXPECT_TRUE(plugin->activate(44100, 1, 2048));
+    EXPECT_TRUE(plugin->startProcessing());
+    for (uint32_t block = 0; block * 2048 < input.frames(); ++block) {
+        clap_host::EventList events;
+        if (block == 1) events.paramValue(100, kBypass, bypassing ? 1.0 : 0.0);
+        if (block == 2) events.paramValue(0, kBypass, 0.0);
+        const float* in[2] = {input.left.data() + block * 2048, input.right.data() + block * 2048};
+        float* o[2] = {out.left.data() + block * 2048, out.right.data() + block * 2048};
+        EXPECT_EQ(plugin->process(in, o, 2048, &events), clap::kProcessContinue);
+    }
+    return out;
+}
+
+// Bypass fades to the dry input over 10 ms (441 frames at 44.1 kHz) from the event's frame, the
+// engine running on underneath: 10 ms after bypass ends the output is the unbypassed render again.
+TEST(ClapParams, BypassCrossFadesToTheDryInputAndBack) {
+    const clap_test::Stereo input(4 * 2048, 5);
+    const clap_test::Stereo plain = renderBypass(false, input);
+    const clap_test::Stereo bypassed = renderBypass(true, input);
+    auto same = [](const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to) {
+        return std::memcmp(a.data() + from, b.data() + from, (to - from) * sizeof(float)) == 0;
+    };
+    const size_t on = 2048 + 100, off = 2 * 2048, fade = 441;
+    EXPECT_TRUE(same(plain.left, bypassed.left, 0, on) && same(plain.right, bypassed.right, 0, on));
+    EXPECT_FALSE(same(plain.left, input.left, on, on + fade)) << "the effect must change the signal";
+    EXPECT_FALSE(same(bypassed.left, input.left, on, on + fade - 1)) << "the fade takes 10 ms";
+    EXPECT_TRUE(same(bypassed.left, input.left, on + fade, off) && same(bypassed.right, input.right, on + fade, off));
+    EXPECT_FALSE(same(bypassed.left, plain.left, off, off + fade - 1)) << "the fade back takes 10 ms";
+    EXPECT_TRUE(same(bypassed.left, plain.left, off + fade, input.frames()) &&
+                same(bypassed.right, plain.right, off + fade, input.frames()));
+}
+
+}  // namespace
