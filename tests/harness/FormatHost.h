@@ -26,6 +26,9 @@
 //                                                (LV2) sends it when `announce` says so (every run
 //                                                when the script repeats it, else after a change);
 //                                                one that is asked (VST2) answers with `state`;
+//                                                a CLAP host sends it with every block; the
+//                                                position is always on the 2^-31 quarter grid
+//                                                CLAP's fixed point carries;
 //     process(in, out, frames)                   the run, only while switched on; the script's
 //                                                output stays silent while off.
 //   Runs are the script's host blocks, cut where an event falls inside one: every format takes its

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "params/ParamIndex.h"
@@ -122,6 +123,13 @@ void advance(std::optional<TransportState>& t, uint32_t frames, double rate) {
     *t->quarters += static_cast<double>(frames) * static_cast<double>(*t->tempo) / (60.0 * rate);
 }
 
+// The transport as the run hands it to every host: the song position on the grid of 2^-31 quarter
+// notes, the finest a CLAP host can send (fixed point), which VST2's and LV2's doubles carry exactly.
+std::optional<TransportState> onPositionGrid(std::optional<TransportState> t) {
+    if (t && t->quarters) *t->quarters = std::nearbyint(std::ldexp(*t->quarters, 31)) / 2147483648.0;
+    return t;
+}
+
 void sortInto(Run& run, const Event& e) {
     switch (e.kind) {
     case Kind::switchOff:
@@ -194,7 +202,7 @@ Plan planScript(const Script& script, bool withLearn) {
                 sortInto(run, e);
             }
             run.frames = end - start;
-            run.transport = transport;
+            run.transport = onPositionGrid(transport);
             run.announce = changed || script.repeatPosition;
             run.switchedOn = on;
             changed = false;
