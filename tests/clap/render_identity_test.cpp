@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "params/ParamIndex.h"
-#include "platform/userdata/UserData.h"
 #include "tests/clap/ClapFixture.h"
+#include "tests/midi/ConfigFolder.h"
 #include "tests/support/ModuleFixture.h"
 
 namespace {
@@ -232,21 +232,16 @@ TEST_P(RenderIdentity, ClapEqualsVst2BitForBit) {
 INSTANTIATE_TEST_SUITE_P(Cases, RenderIdentity, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// Controllers bound in the per-user file move their parameters in both formats alike.
+// Controllers bound in the per-user file move their parameters in both formats alike. The file is
+// in a folder of the test's own, which no other test's instances write back into.
 class BoundControllers : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string folder = userdata::folder();
-        ASSERT_FALSE(folder.empty());
-        ASSERT_TRUE(userdata::makeFolders(folder));
-        uint8_t bytes[64 + 128];
-        std::memset(bytes, 0, 64);
-        std::memset(bytes + 64, 31, 128);
-        bytes[64 + 1] = 32 + kFreq;      // the mod wheel drives FREQ
-        bytes[64 + 7] = 32 + kFeedback;  // the volume controller drives FEEDBACK
-        ASSERT_TRUE(userdata::replaceFile(userdata::fileIn(folder), bytes, sizeof bytes));
+        // The mod wheel drives FREQ, the volume controller FEEDBACK.
+        folder.writeData(midi_test::fileBytes(midi_test::Bytes(midi_test::kLeading, 0),
+                                              midi_test::mapWith({{1, 32 + kFreq}, {7, 32 + kFeedback}})));
     }
-    void TearDown() override { std::remove(userdata::fileIn(userdata::folder()).c_str()); }
+    midi_test::ConfigFolder folder;
 };
 
 TEST_F(BoundControllers, ControlChangesRenderAsInVst2) {
