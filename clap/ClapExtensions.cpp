@@ -99,7 +99,7 @@ const void* ClapInstance::extension(const char* id) const {
     if (!id) return nullptr;
     for (const Offered& offered : kOffered)
         if (std::strcmp(id, offered.id) == 0) return offered.extension;
-    return nullptr;
+    return guiExtension(id);
 }
 
 }  // namespace kelto_clap

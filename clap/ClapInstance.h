@@ -20,6 +20,25 @@ inline constexpr uint32_t kParamCount = kNumParams + 1;
 
 extern const clap::PluginDescriptor kDescriptor;
 
+class ClapGui;
+
+// Editor edits the host is still to hear of. The editor writes the counts and marks on the main
+// thread; whichever thread sends the host's events (process, flush) drains them, and keeps its own
+// record of what the host was told.
+struct EditorOutbox {
+    std::atomic<uint32_t> begins[kNumParams] = {};
+    std::atomic<uint32_t> ends[kNumParams] = {};
+    std::atomic<bool> moved[kNumParams] = {};
+    uint32_t sentBegins[kNumParams] = {};
+    bool hostInGesture[kNumParams] = {};
+};
+
+// The editor's extensions (gui, timer-support, posix-fd-support) for `id`; null where there is no
+// editor in the build.
+const void* guiExtension(const char* id);
+// Main thread, at the instance's end: the window closed and the editor gone.
+void deleteGui(ClapGui* gui);
+
 class ClapInstance {
 public:
     // Host's main thread, from create_plugin.
@@ -57,6 +76,17 @@ public:
 
     uint32_t tail() const;
 
+    // ---- editor (ClapGui.cpp) ----
+    // Main thread: the editor's side of the instance, made at the host's first gui create; null
+    // before, and always in a build without an editor.
+    ClapGui* gui() const { return guiState; }
+    void setGui(ClapGui* made);
+    // Main thread: the editor's gestures and sets, for the host to hear of (flush requested).
+    void editorBegin(int32_t index);
+    void editorMoved(int32_t index);
+    void editorEnd(int32_t index);
+    const clap::Host* hostRecord() const { return host; }
+
     // The host's answers: true when it cannot say.
     bool onMainThread() const;
     bool onAudioThread() const;
@@ -68,6 +98,10 @@ private:
     void applyParam(clap::Id id, double value);
     // Sends the parameters a controller moved to the host, stamped `time`.
     void reportHostChanges(const clap::OutputEvents* out, uint32_t time);
+    // Sends the editor's gestures and sets since the last drain, stamped 0: per parameter a
+    // gesture's begin, the current value, and the end once the editor's gesture is over.
+    void reportEditorEdits(const clap::OutputEvents* out);
+    void requestFlush() const;
     // Renders frames [from, to) of the current block.
     void renderSpan(const clap::Process* process, uint32_t from, uint32_t to);
     void takeTransport(const clap::EventTransport* transport);
@@ -80,6 +114,9 @@ private:
     const clap::HostParams* hostParams = nullptr;
     const clap::HostState* hostState = nullptr;
     const clap::HostPresetLoad* hostPresetLoad = nullptr;
+
+    EditorOutbox outbox;
+    ClapGui* guiState = nullptr;
 
     // The bypass parameter's value as the host set it (either thread).
     std::atomic<bool> bypassed{false};

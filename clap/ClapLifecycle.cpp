@@ -59,6 +59,10 @@ ClapInstance::ClapInstance(const clap::Host* h) : host(h) {
 // Host's main thread. The controller file is written back as the VST2 module does at effClose.
 ClapInstance::~ClapInstance() {
     if (active) deactivate();
+    if (guiState) {
+        core.setObserver(nullptr);
+        deleteGui(guiState);
+    }
     if (initialised) core.writeControllerFile();
 }
 
@@ -178,6 +182,7 @@ void ClapInstance::renderSpan(const clap::Process* p, uint32_t from, uint32_t to
 int32_t ClapInstance::process(const clap::Process* p) {
     if (!active || !p || scratchFrames == 0) return clap::kProcessError;
     takeTransport(p->transport);
+    reportEditorEdits(p->outEvents);
     const uint32_t frames = p->framesCount;
     const clap::InputEvents* in = p->inEvents;
     const uint32_t count = in && in->size && in->get ? in->size(in) : 0;

@@ -16,6 +16,19 @@ constexpr const char* kBypassTexts[2] = {"OFF", "ON"};
 
 bool isBypassOn(double value) { return value >= 0.5; }
 
+// A value event for the host: for every note, port, channel and key.
+void pushValue(const clap::OutputEvents* out, uint32_t time, clap::Id id, double value) {
+    clap::EventParamValue event{};
+    event.header = {sizeof event, time, clap::kCoreEventSpace, clap::kEventParamValue, 0};
+    event.paramId = id;
+    event.noteId = -1;
+    event.portIndex = -1;
+    event.channel = -1;
+    event.key = -1;
+    event.value = value;
+    out->tryPush(out, &event.header);
+}
+
 void copyText(char* to, size_t capacity, const char* from) {
     if (!to || capacity == 0) return;
     std::snprintf(to, capacity, "%s", from);
@@ -108,15 +121,58 @@ void ClapInstance::reportHostChanges(const clap::OutputEvents* out, uint32_t tim
     float value = 0.0f;
     while (core.nextHostChange(index, value)) {
         if (!out || !out->tryPush) continue;
-        clap::EventParamValue event{};
-        event.header = {sizeof event, time, clap::kCoreEventSpace, clap::kEventParamValue, 0};
+        pushValue(out, time, static_cast<clap::Id>(index), value);
+    }
+}
+
+// Main thread. The host then calls process or flush, where the edits go out.
+void ClapInstance::requestFlush() const {
+    if (hostParams && hostParams->requestFlush) hostParams->requestFlush(host);
+}
+
+void ClapInstance::editorBegin(int32_t index) {
+    if (index < 0 || index >= kNumParams) return;
+    outbox.begins[index].fetch_add(1, std::memory_order_relaxed);
+    requestFlush();
+}
+
+void ClapInstance::editorMoved(int32_t index) {
+    if (index < 0 || index >= kNumParams) return;
+    outbox.moved[index].store(true, std::memory_order_relaxed);
+    requestFlush();
+}
+
+void ClapInstance::editorEnd(int32_t index) {
+    if (index < 0 || index >= kNumParams) return;
+    outbox.ends[index].fetch_add(1, std::memory_order_relaxed);
+    requestFlush();
+}
+
+// Audio thread, or main thread while inactive. The ends are read before the begins, so a gesture
+// that begins meanwhile reads as open, never as ended before it began. Two gestures of one
+// parameter between drains reach the host as one.
+void ClapInstance::reportEditorEdits(const clap::OutputEvents* out) {
+    if (!out || !out->tryPush) return;
+    auto gesture = [out](uint16_t type, int32_t index) {
+        clap::EventParamGesture event{};
+        event.header = {sizeof event, 0, clap::kCoreEventSpace, type, 0};
         event.paramId = static_cast<clap::Id>(index);
-        event.noteId = -1;
-        event.portIndex = -1;
-        event.channel = -1;
-        event.key = -1;
-        event.value = value;
         out->tryPush(out, &event.header);
+    };
+    for (int32_t k = 0; k < kNumParams; ++k) {
+        const uint32_t ends = outbox.ends[k].load(std::memory_order_relaxed);
+        const bool moved = outbox.moved[k].exchange(false, std::memory_order_relaxed);
+        const uint32_t begins = outbox.begins[k].load(std::memory_order_relaxed);
+        if (begins != outbox.sentBegins[k] && !outbox.hostInGesture[k]) {
+            gesture(clap::kEventParamGestureBegin, k);
+            outbox.hostInGesture[k] = true;
+        }
+        outbox.sentBegins[k] = begins;
+        if (moved) pushValue(out, 0, static_cast<clap::Id>(k), core.parameter(k));
+        if (outbox.hostInGesture[k] && begins == ends) {
+            gesture(clap::kEventParamGestureEnd, k);
+            outbox.hostInGesture[k] = false;
+        }
     }
 }
 
@@ -135,6 +191,7 @@ void ClapInstance::flush(const clap::InputEvents* in, const clap::OutputEvents* 
             core.midiMessage(midi->data[0], midi->data[1], midi->data[2]);
         }
     }
+    reportEditorEdits(out);
     reportHostChanges(out, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <poll.h>
 #endif
 
 #include <algorithm>
@@ -248,13 +249,17 @@ bool unregisterFd(const clap::Host* host, int fd) {
 }
 
 void hintsChanged(const clap::Host*) {}
-bool requestResize(const clap::Host* host, uint32_t, uint32_t) {
+bool requestResize(const clap::Host* host, uint32_t width, uint32_t height) {
     hosted(host).log.resizeRequests++;
+    hosted(host).log.lastResize = {width, height};
     return false;
 }
 bool requestShow(const clap::Host*) { return false; }
 bool requestHide(const clap::Host*) { return false; }
-void guiClosed(const clap::Host*, bool) {}
+void guiClosed(const clap::Host* host, bool destroyed) {
+    hosted(host).log.guiClosings++;
+    hosted(host).log.lastClosingDestroyed = destroyed;
+}
 
 void requestRestart(const clap::Host* host) { hosted(host).log.restartsRequested++; }
 void requestProcess(const clap::Host* host) { hosted(host).log.processRequested++; }
@@ -397,6 +402,32 @@ void HostedPlugin::fireFds(uint32_t flags) {
     const auto registered = log.fds;
     for (const auto& entry : registered) fds->onFd(plugin_, entry.first, flags & entry.second);
 }
+
+#ifndef _WIN32
+bool HostedPlugin::pollFds(int timeoutMs) {
+    const auto* fds = extension<clap::PluginPosixFdSupport>(clap::kExtPosixFdSupport);
+    if (!fds || log.fds.empty()) return false;
+    std::vector<pollfd> watched;
+    for (const auto& entry : log.fds) {
+        short events = 0;
+        if (entry.second & clap::kFdRead) events |= POLLIN;
+        if (entry.second & clap::kFdWrite) events |= POLLOUT;
+        watched.push_back({entry.first, events, 0});
+    }
+    if (poll(watched.data(), watched.size(), timeoutMs) <= 0) return false;
+    bool fired = false;
+    for (const pollfd& w : watched) {
+        uint32_t ready = 0;
+        if (w.revents & POLLIN) ready |= clap::kFdRead;
+        if (w.revents & POLLOUT) ready |= clap::kFdWrite;
+        if (w.revents & (POLLERR | POLLHUP | POLLNVAL)) ready |= clap::kFdError;
+        if (!ready) continue;
+        fds->onFd(plugin_, w.fd, ready);
+        fired = true;
+    }
+    return fired;
+}
+#endif
 
 clap::BeatTime beatTimeOf(double quarters) { return std::llround(quarters * clap::kBeatTimeFactor); }
 

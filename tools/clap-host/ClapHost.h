@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "clap/abi/ClapBase.h"
@@ -107,6 +108,9 @@ struct HostLog {
     std::vector<uint32_t> timerPeriods;       // registered, by id (0: unregistered)
     std::vector<std::pair<int, uint32_t>> fds;  // registered descriptors and flags
     int resizeRequests = 0;
+    std::pair<uint32_t, uint32_t> lastResize{0, 0};  // the size last asked for
+    int guiClosings = 0;                              // gui closed() calls
+    bool lastClosingDestroyed = false;
 };
 
 struct HostOptions {
@@ -131,6 +135,7 @@ public:
     }
     const clap::PluginParams* params() const { return extension<clap::PluginParams>(clap::kExtParams); }
     const clap::PluginState* state() const { return extension<clap::PluginState>(clap::kExtState); }
+    const clap::PluginGui* gui() const { return extension<clap::PluginGui>(clap::kExtGui); }
 
     bool init();
     bool activate(double rate, uint32_t minFrames, uint32_t maxFrames);
@@ -153,6 +158,11 @@ public:
     // Timers and descriptors the plug-in registered: fire them as the host's loop would.
     void fireTimers();
     void fireFds(uint32_t flags);
+#ifndef _WIN32
+    // The run loop's wait: the registered descriptors polled for what each was registered for, up
+    // to `timeoutMs`; each that is ready gets on_fd with what it is ready for. True when one was.
+    bool pollFds(int timeoutMs);
+#endif
 
 private:
     HostedPlugin(std::shared_ptr<ClapModule> module, HostOptions options);
