@@ -11,6 +11,7 @@
 #include "params/ParamIndex.h"
 #include "tests/clap/ClapFixture.h"
 #include "tests/editor/EditorWindow.h"
+#include "tests/midi/ConfigFolder.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ using editor_test::Screenshot;
 
 constexpr int kFeedbackX = 348, kFeedbackY = 204;  // FDBK's knob, 324, 180 - 372, 228
 constexpr int kRandomX = 516, kRandomY = 24;       // RND
+constexpr int kLearnX = 492, kLearnY = 324;        // MIDI LEARN
 
 int differingPixels(const Screenshot& a, const Screenshot& b, std::string* first) {
     if (a.pixels.size() != b.pixels.size()) return -1;
@@ -229,6 +231,47 @@ TEST_F(ClapGuiWindow, EditsWhileInactiveGoOutThroughFlush) {
         EXPECT_NE(v.paramId, static_cast<clap::Id>(kLfo2Sync));
         EXPECT_EQ(v.value, plugin->value(v.paramId)) << v.paramId;
     }
+}
+
+// MIDI learn from the editor: its button on, a drag aims learn at FDBK (the value set, the host not
+// told), the next new controller on the note port binds and drives FDBK, which the host hears of at
+// the message's frame; learn off, the binding stays and is written to the controller file.
+TEST_F(ClapGuiWindow, LearnFromTheEditorBindsAController) {
+    midi_test::ConfigFolder folder;
+    folder.writeData(midi_test::fileBytes(midi_test::countingBlock(), midi_test::unboundMap()));
+    openClap(1.0);
+    ASSERT_TRUE(plugin->activate(44100, 1, 64));
+    ASSERT_TRUE(plugin->startProcessing());
+    block();
+
+    click(kLearnX, kLearnY);
+    drag(kFeedbackX, kFeedbackY, 0, -40);
+    EXPECT_FLOAT_EQ(static_cast<float>(plugin->value(kFeedback)), 0.2f);
+    EXPECT_TRUE(block().paramValues().empty()) << "an aim is no automation";
+
+    clap_host::EventList events;
+    events.midi(5, 0xB2, 20, 127);
+    const clap_host::EventSink learned = block(&events);
+    EXPECT_EQ(plugin->value(kFeedback), 1.0);
+    ASSERT_EQ(learned.paramValues().size(), 1u);
+    EXPECT_EQ(learned.paramValues()[0].paramId, static_cast<clap::Id>(kFeedback));
+    EXPECT_EQ(learned.paramValues()[0].header.time, 5u);
+    EXPECT_EQ(learned.paramValues()[0].value, 1.0);
+
+    click(kLearnX, kLearnY);
+    events.clear();
+    events.midi(0, 0xB0, 20, 0);
+    events.midi(1, 0xB0, 21, 64);  // never learned: nothing
+    const clap_host::EventSink bound = block(&events);
+    EXPECT_EQ(plugin->value(kFeedback), 0.0);
+    ASSERT_EQ(bound.paramValues().size(), 1u);
+    EXPECT_EQ(bound.paramValues()[0].paramId, static_cast<clap::Id>(kFeedback));
+
+    closeClap();
+    const auto data = folder.readData();
+    ASSERT_TRUE(data && data->size() == midi_test::kFile);
+    EXPECT_EQ((*data)[midi_test::kLeading + 20], 32 + kFeedback);
+    EXPECT_EQ((*data)[midi_test::kLeading + 21], midi_test::kUnbound);
 }
 
 // Hidden, the editor takes no timer or descriptor of the host's; shown, it takes them again;
