@@ -56,4 +56,16 @@ struct Stereo {
     size_t frames() const { return left.size(); }
 };
 
+// One block of `frames` frames of the test signal through an active, processing plug-in, in
+// place, with `events`; what the plug-in sent back.
+inline clap_host::EventSink processBlock(clap_host::HostedPlugin& plugin, const clap_host::EventList* events = nullptr,
+                                         uint32_t frames = 64) {
+    Stereo signal(frames);
+    const float* in[2] = {signal.left.data(), signal.right.data()};
+    float* out[2] = {signal.left.data(), signal.right.data()};
+    clap_host::EventSink sink;
+    EXPECT_EQ(plugin.process(in, out, frames, events, &sink), clap::kProcessContinue);
+    return sink;
+}
+
 }  // namespace clap_test

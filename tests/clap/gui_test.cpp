@@ -102,12 +102,7 @@ protected:
 
     // One block through the plug-in while active; what it sent back.
     clap_host::EventSink block(const clap_host::EventList* events = nullptr) {
-        clap_test::Stereo signal(64);
-        const float* in[2] = {signal.left.data(), signal.right.data()};
-        float* out[2] = {signal.left.data(), signal.right.data()};
-        clap_host::EventSink sink;
-        EXPECT_EQ(plugin->process(in, out, 64, events, &sink), clap::kProcessContinue);
-        return sink;
+        return clap_test::processBlock(*plugin, events);
     }
 
     std::unique_ptr<clap_host::HostedPlugin> plugin;
