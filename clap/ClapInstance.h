@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "clap/CoreLink.h"
 #include "clap/abi/ClapBase.h"
@@ -133,6 +134,7 @@ private:
     // The block's transport (audio thread), as the engine's control updates read it.
     bool haveTransport = false;
     HostTransport blockTransport{};
+    std::optional<double> lastTempo;  // the host's last finite tempo
     double blockQuarters = 0.0;
     uint32_t spanStart = 0;
 };

@@ -1,5 +1,6 @@
 // The plug-in record's calls: construction, activation, processing with sample-accurate events, and the extension lookup.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -136,7 +137,9 @@ void ClapInstance::takeTransport(const clap::EventTransport* transport) {
     haveTransport = transport != nullptr;
     blockTransport = HostTransport{};
     if (!transport) return;
-    if (transport->flags & clap::kTransportHasTempo) blockTransport.tempo = transport->tempo;
+    // A tempo that is not a finite number is the host's mistake: the one before stays in force.
+    if ((transport->flags & clap::kTransportHasTempo) && std::isfinite(transport->tempo)) lastTempo = transport->tempo;
+    if (transport->flags & clap::kTransportHasTempo) blockTransport.tempo = lastTempo;
     if (transport->flags & clap::kTransportHasBeatsTimeline)
         blockTransport.quarters = static_cast<double>(transport->songPosBeats) / clap::kBeatTimeFactor;
     blockTransport.playing = (transport->flags & clap::kTransportIsPlaying) != 0;

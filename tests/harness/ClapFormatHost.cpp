@@ -56,6 +56,9 @@ public:
                                           std::to_string(program).c_str()));
     }
 
+    // Song positions are fixed point, 2^-31 quarter notes.
+    bool positionsOnGrid() const override { return true; }
+
     // A CLAP host sends its transport with every block, whatever changed; none when it has none.
     void transport(const std::optional<harness::TransportState>& state, bool) override {
         transport_.reset();

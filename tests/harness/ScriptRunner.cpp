@@ -123,13 +123,6 @@ void advance(std::optional<TransportState>& t, uint32_t frames, double rate) {
     *t->quarters += static_cast<double>(frames) * static_cast<double>(*t->tempo) / (60.0 * rate);
 }
 
-// The transport as the run hands it to every host: the song position on the grid of 2^-31 quarter
-// notes, the finest a CLAP host can send (fixed point), which VST2's and LV2's doubles carry exactly.
-std::optional<TransportState> onPositionGrid(std::optional<TransportState> t) {
-    if (t && t->quarters) *t->quarters = std::nearbyint(std::ldexp(*t->quarters, 31)) / 2147483648.0;
-    return t;
-}
-
 void sortInto(Run& run, const Event& e) {
     switch (e.kind) {
     case Kind::switchOff:
@@ -202,7 +195,7 @@ Plan planScript(const Script& script, bool withLearn) {
                 sortInto(run, e);
             }
             run.frames = end - start;
-            run.transport = onPositionGrid(transport);
+            run.transport = transport;
             run.announce = changed || script.repeatPosition;
             run.switchedOn = on;
             changed = false;
@@ -215,7 +208,13 @@ Plan planScript(const Script& script, bool withLearn) {
     return plan;
 }
 
-Stereo renderScript(FormatHost& host, const Script& script, const midi_test::ConfigFolder& folder) {
+double onQuarterGrid(double quarters) {
+    if (!(std::abs(quarters) < 4194304.0)) return quarters;
+    return std::nearbyint(std::ldexp(quarters, 31)) / 2147483648.0;
+}
+
+Stereo renderScript(FormatHost& host, const Script& script, const midi_test::ConfigFolder& folder,
+                    bool onPositionGrid) {
     Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
     const Plan plan = planScript(script, host.performsLearn());
     if (!plan.problem.empty()) {
@@ -253,7 +252,9 @@ Stereo renderScript(FormatHost& host, const Script& script, const midi_test::Con
         }
         messages.clear();
         settings.clear();
-        host.transport(run.transport, announce);
+        std::optional<TransportState> transport = run.transport;
+        if (onPositionGrid && transport && transport->quarters) *transport->quarters = onQuarterGrid(*transport->quarters);
+        host.transport(transport, announce);
         announce = false;
         const float* inputs[2] = {in.left.data() + run.start, in.right.data() + run.start};
         float* outputs[2] = {out.left.data() + run.start, out.right.data() + run.start};

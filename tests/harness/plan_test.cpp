@@ -2,7 +2,6 @@
 // mean the same to every format, and the learn stand-in.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -72,11 +71,7 @@ TEST(HarnessPlan, TheTransportRollsOnWhilePlayingAndIsAnnouncedAsTheScriptSays) 
         const Plan plan = planScript(s, true);
         ASSERT_EQ(plan.runs.size(), 3u);
         EXPECT_EQ(*plan.runs[0].transport->quarters, 1.0);
-        // 100 frames at 120 quarters a minute are 1/240 quarter, handed out on the 2^-31 grid.
-        const double rolled = 1.0 + 100.0 * 120.0 / (60.0 * 48000.0);
-        const double onGrid = *plan.runs[1].transport->quarters;
-        EXPECT_EQ(onGrid, std::round(onGrid * 2147483648.0) / 2147483648.0);
-        EXPECT_LE(std::abs(onGrid - rolled), 0.5 / 2147483648.0);
+        EXPECT_EQ(*plan.runs[1].transport->quarters, 1.0 + 100.0 * 120.0 / (60.0 * 48000.0));
         EXPECT_EQ(*plan.runs[2].transport->quarters, 8.0);
         EXPECT_FALSE(plan.runs[2].transport->playing);
         EXPECT_TRUE(plan.runs[0].announce);
