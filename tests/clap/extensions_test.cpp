@@ -47,28 +47,37 @@ TEST(ClapPorts, OneMidiNoteInput) {
     EXPECT_FALSE(ports->get(plugin->plugin(), 1, true, &info));
 }
 
-// No latency ever; the tail is endless exactly while FEEDBACK or the delay mix can ring on.
-TEST(ClapTail, FollowsFeedbackAndDelayMix) {
+// No latency ever; the tail is endless exactly while the feedback loop can ring on: FEEDBACK's
+// value, or the engine's loop gain while it ramps down after FEEDBACK went to 0. The delay mix
+// alone rings for no longer than the delay.
+TEST(ClapTail, FollowsWhatCanRingOn) {
     auto plugin = clap_test::newPlugin();
-    ASSERT_TRUE(plugin && plugin->activate(44100, 1, 256));
+    ASSERT_TRUE(plugin && plugin->activate(44100, 1, 4096));
+    ASSERT_TRUE(plugin->startProcessing());
     const auto* latency = plugin->extension<clap::PluginLatency>(clap::kExtLatency);
     const auto* tail = plugin->extension<clap::PluginTail>(clap::kExtTail);
     ASSERT_TRUE(latency && tail);
     struct Step {
         int32_t index;
         double value;
+        uint32_t blocks;  // of 4096 frames, played after the value
         uint32_t tail;
     };
     const Step steps[] = {
-        {kFeedback, 0.0, 0},  {kDelayMix, 0.0, 0},  {kFeedback, 0.4, clap::kTailInfinite},
-        {kFeedback, 0.0, 0},  {kDelayMix, 0.3, clap::kTailInfinite}, {kFeedback, 1.0, clap::kTailInfinite},
-        {kDelayMix, 0.0, clap::kTailInfinite}, {kFeedback, 0.0, 0},
+        {kFeedback, 0.0, 0, 0},
+        {kDelayMix, 0.8, 1, 0},
+        {kFeedback, 0.4, 0, clap::kTailInfinite},
+        {kFeedback, 0.0, 0, 0},                    // nothing ramped up yet
+        {kFeedback, 0.5, 3, clap::kTailInfinite},  // the loop's gain up
+        {kFeedback, 0.0, 0, clap::kTailInfinite},  // still there, ramping down
+        {kFeedback, 0.0, 3, 0},                    // down after the ramp's 4096 frames
     };
     for (const Step& s : steps) {
         clap_host::EventList events;
         events.paramValue(0, static_cast<clap::Id>(s.index), s.value);
-        plugin->params()->flush(plugin->plugin(), events.input(), nullptr);
-        EXPECT_EQ(tail->get(plugin->plugin()), s.tail) << s.index << " = " << s.value;
+        clap_test::processBlock(*plugin, &events, 1);
+        for (uint32_t b = 0; b < s.blocks; ++b) clap_test::processBlock(*plugin, nullptr, 4096);
+        EXPECT_EQ(tail->get(plugin->plugin()), s.tail) << s.index << " = " << s.value << " then " << s.blocks;
         EXPECT_EQ(latency->get(plugin->plugin()), 0u);
     }
 }
