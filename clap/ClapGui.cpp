@@ -213,7 +213,12 @@ bool getSize(const clap::Plugin* plugin, uint32_t* width, uint32_t* height) {
     return gui && gui->getSize(width, height);
 }
 bool canResize(const clap::Plugin*) { return false; }
-bool resizeHints(const clap::Plugin*, clap::GuiResizeHints*) { return false; }
+// Told even though nothing resizes: hosts such as Qtractor ask for the hints of every editor.
+bool resizeHints(const clap::Plugin* plugin, clap::GuiResizeHints* hints) {
+    if (!hints || !mainThreadGui(plugin)) return false;
+    *hints = clap::GuiResizeHints{false, false, false, 0, 0};
+    return true;
+}
 bool adjustSize(const clap::Plugin*, uint32_t*, uint32_t*) { return false; }
 bool setSize(const clap::Plugin* plugin, uint32_t width, uint32_t height) {
     ClapGui* gui = mainThreadGui(plugin);

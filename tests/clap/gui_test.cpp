@@ -363,8 +363,12 @@ TEST_F(ClapGui, CallsOutsideTheFormatAreRefused) {
     EXPECT_EQ(height, static_cast<uint32_t>(kHeight * 3 / 2));
     EXPECT_FALSE(gui->setScale(p, -1.0));
     EXPECT_FALSE(gui->canResize(p));
-    clap::GuiResizeHints hints{};
-    EXPECT_FALSE(gui->getResizeHints(p, &hints));
+    clap::GuiResizeHints hints{true, true, true, 4, 3};
+    ASSERT_TRUE(gui->getResizeHints(p, &hints));
+    EXPECT_FALSE(hints.canResizeHorizontally);
+    EXPECT_FALSE(hints.canResizeVertically);
+    EXPECT_FALSE(hints.preserveAspectRatio);
+    EXPECT_FALSE(gui->getResizeHints(p, nullptr));
     uint32_t w = 1000, h = 1000;
     EXPECT_FALSE(gui->adjustSize(p, &w, &h));
     EXPECT_TRUE(gui->setSize(p, width, height));
