@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "editor/resources/KeltoPictures.h"
@@ -218,15 +219,30 @@ protected:
         settle();
     }
 
-    size_t childCount() {
+    size_t childCount() { return children().size(); }
+
+    // The windows the editor made in the host's window.
+    std::vector<Window> children() {
         Window root, parentOfParent;
-        Window* children = nullptr;
+        Window* list = nullptr;
         unsigned int count = 0;
-        // A host's window may go while the host starts: then it has no children to count.
+        // A host's window may go while the host starts: then it has no children to list.
         x_errors::Trap trap(display);
-        if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count)) return 0;
-        if (children) XFree(children);
-        return trap.failed() ? 0 : count;
+        if (!XQueryTree(display, parent, &root, &parentOfParent, &list, &count)) return {};
+        std::vector<Window> found(list, list + count);
+        if (list) XFree(list);
+        if (trap.failed()) return {};
+        return found;
+    }
+
+    // The size the editor's child window has in the host's window; 0 x 0 unless there is exactly one.
+    std::pair<int, int> childSize() {
+        const std::vector<Window> made = children();
+        if (made.size() != 1) return {0, 0};
+        XWindowAttributes attributes;
+        x_errors::Trap trap(display);
+        if (!XGetWindowAttributes(display, made[0], &attributes) || trap.failed()) return {0, 0};
+        return {attributes.width, attributes.height};
     }
 
     // The editor under test takes its idle calls here; a fixture for another format overrides it.
