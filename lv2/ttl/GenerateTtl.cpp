@@ -47,6 +47,24 @@ constexpr AudioPortRow kAudioPorts[] = {
     {kPortOutputRight, "lv2:OutputPort", "out_r", "Output 2"},
 };
 
+// The atom ports, in port order. All may stay unconnected: a host without MIDI or a UI still runs
+// the effect. The control input is the host's control port (UI messages, MIDI, and the position for
+// hosts that send it there); Ardour writes the position only into an input that has MIDI behind it
+// or that takes no MIDI at all, so on an audio track it reaches the time input alone.
+struct AtomPortRow {
+    uint32_t index;
+    const char* kind;
+    const char* supports;
+    const char* designation;  // null: none
+    const char* symbol;
+    const char* name;
+};
+constexpr AtomPortRow kAtomPorts[] = {
+    {kPortControl, "lv2:InputPort", "midi:MidiEvent , time:Position , atom:Object", "lv2:control", "control", "Control"},
+    {kPortNotify, "lv2:OutputPort", "atom:Object", nullptr, "notify", "Notify"},
+    {kPortTime, "lv2:InputPort", "time:Position", nullptr, "time", "Time"},
+};
+
 // A float with the fewest digits that read back as the same float, always with a point or an
 // exponent: a bare "1" would be an integer literal, which hosts hand over as an atom:Int.
 std::string number(float value) {
@@ -183,19 +201,16 @@ std::string pluginDescription(UiChoice uis) {
         controlPort(out, k);
         out += " , ";
     }
-    out += "[\n        a lv2:InputPort , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n";
-    out += "        atom:supports midi:MidiEvent , time:Position , atom:Object ;\n";
-    out += "        lv2:designation lv2:control ;\n";
-    // Both atom ports may stay unconnected: a host without MIDI or a UI still runs the effect.
-    out += "        lv2:portProperty lv2:connectionOptional ;\n";
-    out += "        lv2:index " + std::to_string(kPortControl) + " ;\n";
-    out += "        lv2:symbol \"control\" ;\n        lv2:name \"Control\" ;\n";
-    out += "        rsz:minimumSize " + std::to_string(kAtomPortBytes) + "\n    ] , ";
-    out += "[\n        a lv2:OutputPort , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n";
-    out += "        atom:supports atom:Object ;\n        lv2:portProperty lv2:connectionOptional ;\n";
-    out += "        lv2:index " + std::to_string(kPortNotify) + " ;\n";
-    out += "        lv2:symbol \"notify\" ;\n        lv2:name \"Notify\" ;\n";
-    out += "        rsz:minimumSize " + std::to_string(kAtomPortBytes) + "\n    ] .\n";
+    for (const AtomPortRow& port : kAtomPorts) {
+        out += "[\n        a " + std::string(port.kind) + " , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n";
+        out += "        atom:supports " + std::string(port.supports) + " ;\n";
+        if (port.designation) out += "        lv2:designation " + std::string(port.designation) + " ;\n";
+        out += "        lv2:portProperty lv2:connectionOptional ;\n";
+        out += "        lv2:index " + std::to_string(port.index) + " ;\n";
+        out += "        lv2:symbol " + quoted(port.symbol) + " ;\n        lv2:name " + quoted(port.name) + " ;\n";
+        out += "        rsz:minimumSize " + std::to_string(kAtomPortBytes) + "\n    ]";
+        out += port.index + 1 == kNumPorts ? " .\n" : " , ";
+    }
     // GTK's main loop idles the GTK 3 UI itself; the host packs its widget, no parent needed.
     if (uis.gtk)
         uiDescription(out, KELTO_GTK_UI_URI, "ui:Gtk3UI", "Kelto_gtkui.so",

@@ -26,6 +26,7 @@
 #include "editor/resources/KeltoPictures.h"
 #include "tests/support/ModuleFixture.h"
 #include "tests/support/XErrors.h"
+#include "tests/support/ScreenLock.h"
 
 namespace editor_test {
 
@@ -119,30 +120,6 @@ inline int countDifferences(const Screenshot& shot, int left, int top, int width
     }
     return differences;
 }
-
-// The X server is shared by every test process and the pointer with it: one editor test at a
-// time holds this lock while it has a window on the screen.
-class ScreenLock {
-public:
-    explicit ScreenLock(const std::string& display) {
-        std::string name = "/tmp/kelto-editor-test";
-        for (char c : display) name += (c == ':' || c == '/' || c == '.') ? '_' : c;
-        // Close-on-exec: a child that outlived its test would hold the lock for every other test.
-        fd = ::open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd >= 0) ::flock(fd, LOCK_EX);
-    }
-    ~ScreenLock() {
-        if (fd >= 0) {
-            ::flock(fd, LOCK_UN);
-            ::close(fd);
-        }
-    }
-    ScreenLock(const ScreenLock&) = delete;
-    ScreenLock& operator=(const ScreenLock&) = delete;
-
-private:
-    int fd = -1;
-};
 
 class EditorWindowTest : public testing::Test {
 protected:

@@ -233,6 +233,16 @@ std::vector<Script> singleScripts() {
         s.events = {transportAt(2500, {kTempo, std::nullopt, true}), transportAt(6000, rolling(100.0f, 2.0))};
         scripts.push_back(s);
     }
+    for (bool repeat : {false, true}) {
+        // Tempos no host should send: none above zero, so the delays keep their lengths and the
+        // tempo-locked LFOs stand or run backwards; a song position far out, where a double's
+        // quarter notes are whole numbers.
+        Script s = basic(18, 256, rolling(), repeat);
+        s.name = std::string("UnusableTempos") + (repeat ? "EveryBlock" : "Once");
+        s.events = {transportAt(3000, rolling(0.0f, 9.0)), transportAt(6000, rolling(-120.0f, 12.0)),
+                    transportAt(9000, rolling(-0.0f, 1e15)), transportAt(11000, rolling(120.0f, 9.007199254740993e15))};
+        scripts.push_back(s);
+    }
     {
         // Learn: on, aimed at a parameter, a new controller bound by its first message and then
         // driving it; learn off, the controller still bound; an aim without learn binds nothing.

@@ -16,6 +16,7 @@
 #include "lv2/KeltoPorts.h"
 #include "lv2/KeltoUris.h"
 #include "params/ParamIndex.h"
+#include "tests/support/ScreenLock.h"
 
 #include <lv2/data-access/data-access.h>
 #include <lv2/instance-access/instance-access.h>
@@ -168,6 +169,8 @@ TEST_F(GtkUi, OpensInsideItsWidgetWithoutSuilModulesCarriesADragAndClosesWithThe
     if (IsSkipped() || HasFatalFailure()) return;
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    // The window and the pointer are ours alone until the test ends.
+    ScreenLock screen(std::getenv("DISPLAY"));
     int event, error, major, minor;
     ASSERT_TRUE(XTestQueryExtension(display, &event, &error, &major, &minor));
     const LilvNode* type = nullptr;
