@@ -19,6 +19,10 @@ cp -r build/demo/Kelto.lv2 "$HOME/.lv2/Kelto.lv2"
 echo "Installed $HOME/.lv2/Kelto.lv2"
 LV2_PATH="$HOME/.lv2" lv2info urn:qelplugins:kelto | sed -n '1,12p'
 
+# CLAP hosts find the module in ~/.clap.
+mkdir -p "$HOME/.clap"
+install -m 0755 build/demo/Kelto.clap "$HOME/.clap/Kelto.clap"
+echo "Installed $HOME/.clap/Kelto.clap"
 # The VST 3 bundle likewise, whole, where Linux hosts look for bundles of the user's own.
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Kelto.vst3"

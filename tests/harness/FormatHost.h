@@ -26,6 +26,7 @@
 //                                                (LV2) sends it when `announce` says so (every run
 //                                                when the script repeats it, else after a change);
 //                                                one that is asked (VST2) answers with `state`;
+//                                                a CLAP host sends it with every block;
 //     process(in, out, frames)                   the run, only while switched on; the script's
 //                                                output stays silent while off.
 //   Runs are the script's host blocks, cut where an event falls inside one: every format takes its
@@ -81,6 +82,11 @@ public:
     // answers are fixed), and only a finite output that differs from the guarded reading is
     // checked. A new shell answers true unless it says why not.
     virtual bool holdsOverNonFiniteTime() const { return true; }
+    // True where the format carries the song position in fixed point, 2^-31 quarter notes (CLAP): the
+    // host can send only positions on that grid, and its renders are compared with the reference's
+    // played the same positions rounded to the grid (renderScript's onPositionGrid). Such a host
+    // cannot send a position that is not finite either, so the guard cases of those are not its.
+    virtual bool positionsOnGrid() const { return false; }
 
     // No state: the host has no transport to report.
     virtual void transport(const std::optional<TransportState>& state, bool announce) = 0;

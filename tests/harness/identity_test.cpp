@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,11 +64,14 @@ TEST_P(Identity, EveryFormatRendersTheReferenceBits) {
     const Stereo expected = renderScript(*reference->make(), script, folder);
     keepRender(script, reference->name, expected);
     EXPECT_GE(firstDifference(testSignal(script.frames, script.rate), expected), 0) << "the case must exercise the effect";
+    // Hosts of fixed-point positions are compared with the reference played their positions.
+    std::optional<Stereo> onGrid;
     for (const RegisteredHost& host : hosts) {
         if (&host == reference) continue;
         const Stereo got = renderScript(*host.make(), script, folder);
         keepRender(script, host.name, got);
-        const long at = firstDifference(expected, got);
+        if (host.make()->positionsOnGrid() && !onGrid) onGrid = renderScript(*reference->make(), script, folder, true);
+        const long at = firstDifference(host.make()->positionsOnGrid() ? *onGrid : expected, got);
         EXPECT_EQ(at, -1) << host.name << " differs from " << kReferenceHost << " first at frame " << at;
     }
 }
