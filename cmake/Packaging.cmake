@@ -12,6 +12,9 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # library folder is. A loadable module needs no execute bit: Debian installs shared objects 0644.
 install(TARGETS Kelto LIBRARY DESTINATION lib/vst
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# CLAP hosts look in lib/clap (/usr/lib/clap, and ~/.clap for the user's own).
+install(TARGETS KeltoClap LIBRARY DESTINATION lib/clap
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # Only the user's tools: kelto-gui, kelto-raw, kelto-artwork and kelto-demo-input serve development.
 install(TARGETS kelto-render kelto-info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -26,10 +29,11 @@ set(CPACK_PACKAGE_VENDOR "Qel Plugins")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(KELTO_PACKAGE_CONTACT "Qel Plugins" CACHE STRING "The Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${KELTO_PACKAGE_CONTACT}")
-set(kelto_holds "This package holds a VST 2.4 plug-in in /usr/lib/vst for Linux audio hosts,")
+set(kelto_holds "This package holds a VST 2.4 plug-in in /usr/lib/vst and a VST 3 bundle in\n\
+/usr/lib/vst3 for Linux audio hosts,")
 if(KELTO_LV2 AND EXISTS ${CMAKE_SOURCE_DIR}/lv2/CMakeLists.txt)
-  set(kelto_holds "This package holds a VST 2.4 plug-in in /usr/lib/vst and an LV2 bundle in\n\
-/usr/lib/lv2 for Linux audio hosts,")
+  set(kelto_holds "This package holds a VST 2.4 plug-in in /usr/lib/vst, a VST 3 bundle in\n\
+/usr/lib/vst3 and an LV2 bundle in /usr/lib/lv2 for Linux audio hosts,")
 endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo frequency shifter audio effect plug-in")
 # Lines of the long description stay under 80 columns, as Debian's tools show them.
@@ -42,8 +46,9 @@ comb and a wet/dry mix. It comes with 32 factory programs, MIDI controller
 learn and an editor window of its own.
 
 ${kelto_holds}
-and the tools kelto-render, which renders audio files through the plug-in,
-and kelto-info, which shows what a host's plug-in scan sees.")
+a CLAP plug-in in /usr/lib/clap, and the tools kelto-render, which renders
+audio files through the plug-in, and kelto-info, which shows what a host's
+plug-in scan sees.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB TGZ)
 # The processor's names: the tarball's (x86_64, aarch64) and Debian's (amd64, arm64).

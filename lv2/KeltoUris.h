@@ -3,6 +3,9 @@
 
 #define KELTO_URI "urn:qelplugins:kelto"
 #define KELTO_UI_URI KELTO_URI "#ui"
+// The same editor as a GTK 3 widget, for GTK 3 hosts that cannot wrap an X11 UI. Hosts take the
+// first UI they can show in URI order, so this one must sort before KELTO_UI_URI.
+#define KELTO_GTK_UI_URI KELTO_URI "#gtkui"
 
 // UI to plug-in, on the control port, as atom:Object bodies:
 //   LearnMode  { on: atom:Bool }                       the MIDI LEARN button switched
@@ -11,6 +14,9 @@
 // Plug-in to UI, on the notify port:
 //   ParameterValue { index: atom:Int, value: atom:Float }  a parameter the ports do not show (MIDI, learn)
 //   LearnState { on: atom:Bool }                           learning is on or off
+// The instance's state, saved through state:interface: the core's state blob as one atom:Chunk.
+#define KELTO__state KELTO_URI "#state"
+
 #define KELTO__LearnMode KELTO_URI "#LearnMode"
 #define KELTO__LearnAim KELTO_URI "#LearnAim"
 #define KELTO__StateRequest KELTO_URI "#StateRequest"

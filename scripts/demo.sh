@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Kelto, installs the VST2 module and the LV2 bundle where Linux hosts look for them, shows
-# what a host's scan sees, and renders a synthesised demo signal through a few factory programs into demo/.
+# Builds Kelto, installs the VST2 module, the LV2 bundle and the VST 3 bundle where Linux hosts look
+# for them, shows what a host's scan sees, and renders a synthesised demo signal through a few factory programs into demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -18,6 +18,16 @@ rm -rf "$HOME/.lv2/Kelto.lv2"
 cp -r build/demo/Kelto.lv2 "$HOME/.lv2/Kelto.lv2"
 echo "Installed $HOME/.lv2/Kelto.lv2"
 LV2_PATH="$HOME/.lv2" lv2info urn:qelplugins:kelto | sed -n '1,12p'
+
+# CLAP hosts find the module in ~/.clap.
+mkdir -p "$HOME/.clap"
+install -m 0755 build/demo/Kelto.clap "$HOME/.clap/Kelto.clap"
+echo "Installed $HOME/.clap/Kelto.clap"
+# The VST 3 bundle likewise, whole, where Linux hosts look for bundles of the user's own.
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Kelto.vst3"
+cp -r build/demo/Kelto.vst3 "$HOME/.vst3/Kelto.vst3"
+echo "Installed $HOME/.vst3/Kelto.vst3"
 
 # The input is made here, never downloaded: four bars of chords with kick, snare and hi-hat at 120 BPM.
 render=build/demo/tools/kelto-render/kelto-render

@@ -8,6 +8,7 @@
 #include "lv2/atom/atom.h"
 #include "lv2/atom/forge.h"
 #include "lv2/plugin/AtomReader.h"
+#include "lv2/state/state.h"
 #include "lv2/urid/urid.h"
 #include "core/KeltoCore.h"
 
@@ -33,10 +34,16 @@ public:
     void deactivate();
     void run(uint32_t frames);
 
+    // The instance's state through state:interface (lv2/plugin/KeltoLv2State.cpp). Save may come
+    // on any thread, also while run is going on; restore only while no other call is.
+    LV2_State_Status saveState(LV2_State_Store_Function store, LV2_State_Handle handle) const;
+    LV2_State_Status restoreState(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
 private:
     KeltoCore core;
 
     void readControlInput(uint32_t frames);
+    void readTimeInput(uint32_t frames);
     void readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames);
     void readPosition(atoms::ObjectReader& object, int64_t frame, uint32_t frames);
     void applyChangedPorts();
@@ -55,6 +62,7 @@ private:
     float* audioOut[2] = {nullptr, nullptr};
     const float* controls[kNumParams] = {};
     const LV2_Atom_Sequence* controlIn = nullptr;
+    const LV2_Atom_Sequence* timeIn = nullptr;
     LV2_Atom_Sequence* notifyOut = nullptr;
 
     // The last value read from each control port; a port counts as changed when its bits differ,

@@ -6,6 +6,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,17 +42,36 @@ const RegisteredHost* findHost(const std::vector<RegisteredHost>& hosts, const s
     return nullptr;
 }
 
+// With KELTO_HARNESS_RENDERS set, every host's output is also written into that folder as
+// SCRIPT.HOST.f32 (interleaved float32), so that the renders of two builds can be compared
+// (scripts/compare-base.sh).
+void keepRender(const Script& script, const std::string& host, const Stereo& out) {
+    const char* folder = std::getenv("KELTO_HARNESS_RENDERS");
+    if (!folder || !*folder) return;
+    std::vector<float> frames;
+    for (size_t i = 0; i < out.left.size(); ++i) frames.insert(frames.end(), {out.left[i], out.right[i]});
+    const std::string path = std::string(folder) + "/" + script.name + "." + host + ".f32";
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size() * sizeof(float)));
+    EXPECT_TRUE(file.good()) << "cannot write " << path;
+}
+
 TEST_P(Identity, EveryFormatRendersTheReferenceBits) {
     const Script& script = GetParam();
     const std::vector<RegisteredHost> hosts = registeredHosts();
     const RegisteredHost* reference = findHost(hosts, kReferenceHost);
     ASSERT_NE(reference, nullptr) << "no " << kReferenceHost << " host registered";
     const Stereo expected = renderScript(*reference->make(), script, folder);
+    keepRender(script, reference->name, expected);
     EXPECT_GE(firstDifference(testSignal(script.frames, script.rate), expected), 0) << "the case must exercise the effect";
+    // Hosts of fixed-point positions are compared with the reference played their positions.
+    std::optional<Stereo> onGrid;
     for (const RegisteredHost& host : hosts) {
         if (&host == reference) continue;
         const Stereo got = renderScript(*host.make(), script, folder);
-        const long at = firstDifference(expected, got);
+        keepRender(script, host.name, got);
+        if (host.make()->positionsOnGrid() && !onGrid) onGrid = renderScript(*reference->make(), script, folder, true);
+        const long at = firstDifference(host.make()->positionsOnGrid() ? *onGrid : expected, got);
         EXPECT_EQ(at, -1) << host.name << " differs from " << kReferenceHost << " first at frame " << at;
     }
 }
@@ -209,6 +231,16 @@ std::vector<Script> singleScripts() {
         Script s = basic(6, 700, std::nullopt, repeat);
         s.name = std::string("TransportLater") + (repeat ? "EveryBlock" : "Once");
         s.events = {transportAt(2500, {kTempo, std::nullopt, true}), transportAt(6000, rolling(100.0f, 2.0))};
+        scripts.push_back(s);
+    }
+    for (bool repeat : {false, true}) {
+        // Tempos no host should send: none above zero, so the delays keep their lengths and the
+        // tempo-locked LFOs stand or run backwards; a song position far out, where a double's
+        // quarter notes are whole numbers.
+        Script s = basic(18, 256, rolling(), repeat);
+        s.name = std::string("UnusableTempos") + (repeat ? "EveryBlock" : "Once");
+        s.events = {transportAt(3000, rolling(0.0f, 9.0)), transportAt(6000, rolling(-120.0f, 12.0)),
+                    transportAt(9000, rolling(-0.0f, 1e15)), transportAt(11000, rolling(120.0f, 9.007199254740993e15))};
         scripts.push_back(s);
     }
     {

@@ -55,7 +55,8 @@ private:
 };
 
 // One lilv world per test program, loaded from LV2_PATH pointing at a folder that holds only the
-// bundle, as a host's scan finds it.
+// bundle, as a host's scan finds it. KELTO_TEST_LV2_PATH, when set, is such a folder of another
+// build (scripts/compare-base.sh).
 struct World {
     LilvWorld* world = nullptr;
     const LilvPlugin* plugin = nullptr;
@@ -63,7 +64,8 @@ struct World {
 
     static World& get() {
         static World* instance = [] {
-            setenv("LV2_PATH", KELTO_LV2_PATH, 1);
+            const char* other = std::getenv("KELTO_TEST_LV2_PATH");
+            setenv("LV2_PATH", other && *other ? other : KELTO_LV2_PATH, 1);
             auto* w = new World;
             w->world = lilv_world_new();
             lilv_world_load_all(w->world);
@@ -117,7 +119,9 @@ public:
         }
         connect(kPortControl, control_.data());
         connect(kPortNotify, notify_.data());
+        connect(kPortTime, time_.data());
         lv2_atom_forge_init(&forge_, world_.urids.mapFeature());
+        lv2_atom_forge_init(&timeForge_, world_.urids.mapFeature());
         clearEvents();
     }
     ~Instance() {
@@ -129,6 +133,7 @@ public:
     Instance& operator=(const Instance&) = delete;
 
     bool ok() const { return instance_ != nullptr; }
+    LilvInstance* lilvInstance() { return instance_; }
     void activate() {
         lilv_instance_activate(instance_);
         active_ = true;
@@ -160,6 +165,8 @@ public:
     void clearEvents() {
         lv2_atom_forge_set_buffer(&forge_, control_.data(), kAtomCapacity);
         lv2_atom_forge_sequence_head(&forge_, &sequence_, 0);
+        lv2_atom_forge_set_buffer(&timeForge_, time_.data(), kAtomCapacity);
+        lv2_atom_forge_sequence_head(&timeForge_, &timeSequence_, 0);
     }
     void midi(uint8_t status, uint8_t data1, uint8_t data2, int64_t frame = 0) {
         const uint8_t bytes[3] = {status, data1, data2};
@@ -167,18 +174,20 @@ public:
         lv2_atom_forge_atom(&forge_, 3, urid(LV2_MIDI__MidiEvent));
         lv2_atom_forge_write(&forge_, bytes, 3);
     }
-    // A time:Position with the position as time:beat.
-    void position(double bpm, double beat, float speed, int64_t frame = 0) {
+    // A time:Position with the position as time:beat, on the control input or the time input.
+    enum class Input { control, time };
+    void position(double bpm, double beat, float speed, int64_t frame = 0, Input input = Input::control) {
+        LV2_Atom_Forge& forge = input == Input::time ? timeForge_ : forge_;
         LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_frame_time(&forge_, frame);
-        lv2_atom_forge_object(&forge_, &object, 0, urid(LV2_TIME__Position));
-        lv2_atom_forge_key(&forge_, urid(LV2_TIME__beatsPerMinute));
-        lv2_atom_forge_float(&forge_, static_cast<float>(bpm));
-        lv2_atom_forge_key(&forge_, urid(LV2_TIME__beat));
-        lv2_atom_forge_double(&forge_, beat);
-        lv2_atom_forge_key(&forge_, urid(LV2_TIME__speed));
-        lv2_atom_forge_float(&forge_, speed);
-        lv2_atom_forge_pop(&forge_, &object);
+        lv2_atom_forge_frame_time(&forge, frame);
+        lv2_atom_forge_object(&forge, &object, 0, urid(LV2_TIME__Position));
+        lv2_atom_forge_key(&forge, urid(LV2_TIME__beatsPerMinute));
+        lv2_atom_forge_float(&forge, static_cast<float>(bpm));
+        lv2_atom_forge_key(&forge, urid(LV2_TIME__beat));
+        lv2_atom_forge_double(&forge, beat);
+        lv2_atom_forge_key(&forge, urid(LV2_TIME__speed));
+        lv2_atom_forge_float(&forge, speed);
+        lv2_atom_forge_pop(&forge, &object);
     }
     void learnMode(bool on) {
         LV2_Atom_Forge_Frame object;
@@ -205,6 +214,7 @@ public:
         lv2_atom_forge_pop(&forge_, &object);
     }
     LV2_Atom_Forge& forge() { return forge_; }
+    LV2_Atom_Forge& timeForge() { return timeForge_; }
     uint8_t* controlBuffer() { return control_.data(); }
     const uint8_t* notifyBuffer() const { return notify_.data(); }
 
@@ -283,8 +293,11 @@ private:
     float controls_[kNumParams] = {};
     std::vector<uint8_t> control_ = std::vector<uint8_t>(kAtomCapacity);
     std::vector<uint8_t> notify_ = std::vector<uint8_t>(kAtomCapacity);
+    std::vector<uint8_t> time_ = std::vector<uint8_t>(kAtomCapacity);
     LV2_Atom_Forge forge_{};
     LV2_Atom_Forge_Frame sequence_{};
+    LV2_Atom_Forge timeForge_{};
+    LV2_Atom_Forge_Frame timeSequence_{};
 };
 
 // The URI of factory preset `program` (0-31).
