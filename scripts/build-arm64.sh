@@ -12,7 +12,8 @@ dir=${1:-build/arm64}
 host_packages=(cmake make pkgconf-bin help2man gzip dpkg-dev g++-aarch64-linux-gnu qemu-user-static)
 arm64_packages=(
   libpng-dev zlib1g-dev libx11-dev libxtst-dev libcairo2-dev libfontconfig-dev
-  libsndfile1-dev libfftw3-dev lv2-dev liblilv-dev libjack-jackd2-dev libgtest-dev libgmock-dev
+  libsndfile1-dev libfftw3-dev lv2-dev liblilv-dev libgtk-3-dev libsuil-dev libjack-jackd2-dev
+  libgtest-dev libgmock-dev
 )
 
 missing=()

@@ -28,6 +28,8 @@ std::u16string widen(const std::string& text) {
 std::string moduleInBundle(const std::string& bundle) {
 #if defined(_WIN32)
     return bundle + "/Contents/x86_64-win/Kelto.vst3";
+#elif defined(__aarch64__)
+    return bundle + "/Contents/aarch64-linux/Kelto.so";
 #else
     return bundle + "/Contents/x86_64-linux/Kelto.so";
 #endif
