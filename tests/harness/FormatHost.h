@@ -77,9 +77,9 @@ public:
 
     // How the format's shell reads a tempo or position that is not a finite number
     // (tests/harness/transport_guard_test.cpp). True: as a field the host did not change, so the
-    // previous tempo stays in force and the previous position is carried on at it (the LV2 shell).
-    // False: the numbers reach the engine as they come (the VST2 module, whose answers are fixed,
-    // and the VST 3 shell), and only a finite output that differs from the guarded reading is
+    // previous tempo stays in force and the previous position is carried on at it (the LV2 and
+    // VST 3 shells). False: the numbers reach the engine as they come (the VST2 module, whose
+    // answers are fixed), and only a finite output that differs from the guarded reading is
     // checked. A new shell answers true unless it says why not.
     virtual bool holdsOverNonFiniteTime() const { return true; }
     // True where the format carries the song position in fixed point, 2^-31 quarter notes (CLAP): the

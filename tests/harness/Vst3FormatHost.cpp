@@ -49,10 +49,6 @@ public:
     void selectProgram(int32_t program) override { add(kProgramId, program / 31.0); }
     void setParameter(int32_t index, float value) override { add(static_cast<v3::ParamID>(index), value); }
 
-    // The shell hands a ProcessContext's tempo and position to the engine as they come, as the
-    // VST2 module does (vst3/plugin/KeltoVst3.cpp, reportTransport).
-    bool holdsOverNonFiniteTime() const override { return false; }
-
     void transport(const std::optional<harness::TransportState>& state, bool) override {
         hasContext_ = state.has_value();
         context_ = v3::ProcessContext{};

@@ -16,6 +16,9 @@
 #include "platform/userdata/UserData.h"
 #include "tests/windows/HostWindow.h"
 #include "tools/host/PluginHost.h"
+#if defined(KELTO_VST3_BUNDLE)
+#include "tools/vst3-host/Vst3Host.h"
+#endif
 
 namespace {
 
@@ -476,5 +479,99 @@ TEST(EditorOle, InitialisedForTheEditorsLifeOnItsThreadOnly) {
     both.join();
     EXPECT_EQ(afterClose, S_OK);
 }
+
+#if defined(KELTO_VST3_BUNDLE)
+// Kelto.vst3's view in a host's HWND: the same child window and panel as the VST2 editor's, and
+// redraws driven by the view's own window timer, with nothing but the host's message loop running.
+class Vst3EditorWindow : public EditorWindow {
+protected:
+    void TearDown() override {
+        if (view) {
+            view->removed();
+            view->setFrame(nullptr);
+            view->release();
+        }
+        instance.reset();
+        EditorWindow::TearDown();
+    }
+
+    // The host's message loop only: no idle call reaches the VST 3 view.
+    void loop(int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            Sleep(5);
+        }
+    }
+
+    HWND attachView() {
+        std::string error;
+        instance = vst3host::Instance::create(vst3host::Module::load(vst3host::moduleInBundle(KELTO_VST3_BUNDLE), &error),
+                                              &error);
+        if (!instance) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        instance->start();
+        instance->processPoint(23, 0.0);  // program 1, which the VST2 fixture selects too
+        view = instance->controller()->createView(v3::kEditorViewName);
+        if (!view) return nullptr;
+        view->setFrame(&frame);
+        HWND host = makeHostWindow();
+        hostWindows.push_back(host);
+        if (view->attached(host, v3::kPlatformTypeHWND) != v3::kResultOk) return nullptr;
+        loop(10);
+        return host;
+    }
+
+    vst3host::PlugFrame frame;
+    std::unique_ptr<vst3host::Instance> instance;
+    v3::IPlugView* view = nullptr;
+};
+
+TEST_F(Vst3EditorWindow, HwndViewShowsTheVst2EditorsPanel) {
+    HWND vst2Host = openEditor();
+    ASSERT_TRUE(editorOpen);
+    const Pixels reference = capture(childWindows(vst2Host).front());
+    fx->dispatch(effEditClose);
+    editorOpen = false;
+    pump(2);
+
+    HWND host = attachView();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported(v3::kPlatformTypeHWND), v3::kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(v3::kPlatformTypeX11EmbedWindowID), v3::kResultFalse);
+    v3::ViewRect size{};
+    ASSERT_EQ(view->getSize(&size), v3::kResultOk);
+    EXPECT_EQ(size.right - size.left, kWidth);
+    EXPECT_EQ(size.bottom - size.top, kHeight);
+    const std::vector<HWND> children = childWindows(host);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_TRUE(IsWindowVisible(children.front()));
+    const Pixels shot = capture(children.front());
+    ASSERT_EQ(shot.width, reference.width);
+    ASSERT_EQ(shot.height, reference.height);
+    EXPECT_EQ(differences(reference, shot, CRect{0, 0, kWidth, kHeight}), 0);
+    if (const char* keep = std::getenv("KELTO_KEEP_SHOTS")) {
+        savePicture(reference, std::string(keep) + "/vst2.png");
+        savePicture(shot, std::string(keep) + "/vst3.png");
+    }
+
+    // FREQ set by the audio side: the view's timer redraws its knob, the message loop alone running.
+    const ControlRow* knob = findRow(ControlKind::kKnob, 0);
+    ASSERT_NE(knob, nullptr);
+    ASSERT_EQ(instance->processPoint(0, 1.0), v3::kResultOk);
+    loop(20);
+    EXPECT_GT(differences(shot, capture(children.front()), knob->rect), 0) << "the FREQ knob was not redrawn";
+
+    ASSERT_EQ(view->removed(), v3::kResultOk);
+    loop(2);
+    EXPECT_TRUE(childWindows(host).empty());
+    loop(10);  // the timer is gone with the window: nothing runs on a removed view
+}
+#endif
 
 }  // namespace
