@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev zlib1g-dev libx11-dev libxtst-dev libcairo2-dev libfontconfig-dev fonts-liberation2
-  libsndfile1-dev libfftw3-dev
+  libsndfile1-dev libfftw3-dev sox
   lv2-dev liblilv-dev lilv-utils sordi
   swh-plugins ladspa-sdk
   xvfb xauth x11-utils xdotool
