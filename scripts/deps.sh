@@ -13,7 +13,7 @@ packages=(
   jalv jackd2 libjack-jackd2-dev
   clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64
-  help2man dpkg-dev man-db
+  help2man dpkg-dev man-db lintian
 )
 
 missing=()
