@@ -1,8 +1,26 @@
 #!/usr/bin/env bash
 # Builds Kelto, installs the VST2 module and the LV2 bundle where Linux hosts look for them, shows
-# what a host's scan sees, and renders a synthesised demo signal through a few factory programs into demo/.
+# what a host's scan sees, and renders a synthesised demo signal through a few factory programs into demo/;
+# demo.sh --remove takes away what it installed, so that an installed package is what hosts and
+# kelto-render load again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# What the demo installs into the user's folders: one line per plug-in format.
+installed=(
+  "$HOME/.vst/Kelto.so"
+  "$HOME/.lv2/Kelto.lv2"
+)
+if [ "${1:-}" = "--remove" ]; then
+  for path in "${installed[@]}"; do
+    if [ -e "$path" ] || [ -L "$path" ]; then
+      rm -rf -- "$path"
+      echo "Removed $path"
+    fi
+  done
+  exit 0
+fi
+
 ./scripts/deps.sh
 # A folder of its own, so that switching tests and benchmarks off here leaves build/release as it was.
 ./scripts/build.sh build/demo -DCMAKE_BUILD_TYPE=Release -DKELTO_TESTS=OFF -DKELTO_BENCH=OFF

@@ -1,0 +1,38 @@
+// scripts/demo.sh --remove takes the demo's copies out of the user's plug-in folders, and nothing
+// else: afterwards hosts and kelto-render load an installed package again.
+#include "tests/install/InstallSupport.h"
+
+namespace {
+
+using namespace install_test;
+
+TEST(DemoRemove, TakesAwayWhatTheDemoInstalledAndNothingElse) {
+    ScratchDir dir;
+    const fs::path home = dir / "home";
+    // What the demo leaves, beside a plug-in of another maker that must stay.
+    fs::create_directories(home / ".vst");
+    fs::create_directories(home / ".lv2/Kelto.lv2");
+    fs::create_directories(home / ".lv2/other.lv2");
+    for (const char* file : {".vst/Kelto.so", ".vst/Other.so", ".lv2/Kelto.lv2/manifest.ttl", ".lv2/Kelto.lv2/Kelto_dsp.so",
+                             ".lv2/other.lv2/manifest.ttl"})
+        std::ofstream(home / file) << "x";
+
+    RunResult r = run({std::string(KELTO_SOURCE_DIR) + "/scripts/demo.sh", "--remove"}, dir.path(),
+                      {"HOME=" + home.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_FALSE(fs::exists(home / ".vst/Kelto.so"));
+    EXPECT_FALSE(fs::exists(home / ".lv2/Kelto.lv2"));
+    EXPECT_TRUE(fs::exists(home / ".vst/Other.so"));
+    EXPECT_TRUE(fs::exists(home / ".lv2/other.lv2/manifest.ttl"));
+    EXPECT_NE(r.out.find("Removed " + (home / ".vst/Kelto.so").string()), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Removed " + (home / ".lv2/Kelto.lv2").string()), std::string::npos) << r.out;
+    // It said nothing else: no build, no render on the way.
+    EXPECT_EQ(lines(r.out).size(), 2u) << r.out;
+
+    // A second time there is nothing left to remove, and that is no error.
+    r = run({std::string(KELTO_SOURCE_DIR) + "/scripts/demo.sh", "--remove"}, dir.path(), {"HOME=" + home.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace
