@@ -14,10 +14,9 @@ namespace enginebench {
 
 constexpr double kRate = 44100.0;
 
-inline void steadyTransport(void*, TransportInfo& info) {
-    info.flags = kTransportTempoValid | kTransportPpqPosValid;
-    info.tempo = 120.0;
-    info.ppqPos = 0.0;
+inline void steadyTransport(void*, HostTransport& transport) {
+    transport.tempo = 120.0;
+    transport.quarters = 0.0;
 }
 
 // Parameter values: the fresh record with some values replaced.

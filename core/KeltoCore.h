@@ -7,8 +7,10 @@
 #include <optional>
 
 #include "dsp/Engine.h"
+#include "dsp/Transport.h"
 #include "mod/LfoState.h"
 #include "mod/Rand15.h"
+#include "params/ParamIndex.h"
 #include "params/ParamState.h"
 #include "params/ProgramRecord.h"
 #include "trig/TrigTables.h"
@@ -21,8 +23,8 @@ public:
     virtual void parameterChanged(int32_t index, float value) = 0;
 };
 
-// The host's transport as a shell reports it at a control update; absent fields are unknown.
-// (dsp/Transport.h: HostTransport and TransportQuery, which the engine reads.)
+// The host's transport as a shell reports it at a control update (dsp/Transport.h: HostTransport
+// and TransportQuery, which the engine reads); absent fields are unknown.
 
 // What loading a state blob did. Every result but `loaded` left the instance as it was.
 enum class StateResult : int32_t { loaded, tooShort, foreign, newerVersion, damaged };
@@ -110,4 +112,47 @@ public:
 
     // User-interface thread: who hears of parameter sets (null: nobody).
     void setObserver(ParameterObserver* observer);
+
+private:
+    // Tests reach the fields through it (tests/support/CoreProbe.h).
+    friend struct KeltoCoreProbe;
+
+    // The current program's record, or null without a bank or with an index out of range. Any
+    // thread: the index is read whole.
+    ProgramRecord* currentRecord();
+
+    ParamState params_;
+    TrigTables tables_;
+    EngineState engine_;
+    LfoState lfo_[2];   // LFO 1 drives the left channel, LFO 2 the right
+    Rand15 lfoRandom_;  // the audio thread's own generator for the random shapes
+    float rate_ = 44100.0f;  // as the host gave it; the engine takes only a usable one
+
+    // The bank of 32, owned; null only when it could not be allocated (every program call is then
+    // ignored and names read as empty). The current index changes on the user-interface thread
+    // while the audio thread's sets read it.
+    ProgramRecord* programs_ = nullptr;
+    std::atomic<int32_t> currentProgram_{0};
+
+    uint8_t midiMap_[128];       // 32 + parameter index binds a controller; below 32 (or 128 and up) unbound
+    uint8_t leadingBlock_[64];   // head of the controller file, written back as read
+    std::atomic<int32_t> learnMode_{0};     // 1: on; written by the editor, read by midiMessage
+    std::atomic<int32_t> learnTarget_{-1};  // parameter for the next learned controller, -1 for none
+
+    // Controller sets the host is still to hear of: one bit per parameter and the value the
+    // controller set (the audio thread writes and drains both).
+    std::atomic<uint32_t> hostChanges_{0};
+    std::atomic<float> hostChangeValues_[kNumParams] = {};
+
+    std::atomic<ParameterObserver*> observer_{nullptr};
+
+    // Bypass: the switch (either thread) and the audio thread's place in the 10 ms cross-fade,
+    // 0 for the engine's output up to the fade's length for the dry input; the dry input is kept
+    // aside in pieces, as the engine may write its output over it.
+    void processBypassed(const float* const in[2], float* const out[2], int32_t frames, TransportQuery query,
+                         void* context);
+    std::atomic<bool> bypass_{false};
+    int32_t bypassFade_ = 0;
+    static constexpr int32_t kDryPiece = 256;
+    float dry_[2][kDryPiece] = {};
 };

@@ -30,14 +30,14 @@ void controlUpdate(EngineState& e, const EngineLinks& links, double phaseFactor)
     e.crossfeedStep = rampStep(static_cast<double>(p.paramValues[kDelayCrossfade].load(relaxed)), e.crossfeedSmoothed);
     e.delayMixStep = rampStep(static_cast<double>(p.paramValues[kDelayMix].load(relaxed)), e.delayMixSmoothed);
 
-    TransportInfo info;
-    if (links.queryTransport) links.queryTransport(links.transportContext, info);
-    if (info.flags & kTransportTempoValid) {
-        const double beatsPerSecond = info.tempo * 0.0166666666666666;
+    HostTransport transport;
+    if (links.queryTransport) links.queryTransport(links.transportContext, transport);
+    if (transport.tempo) {
+        const double beatsPerSecond = *transport.tempo * 0.0166666666666666;
         lfoApplyTempo(links.lfo, phaseFactor, beatsPerSecond);
         engineApplyDelayTempo(e, p, beatsPerSecond);
     }
-    if (info.flags & kTransportPpqPosValid) lfoLockPhase(links.lfo, info.ppqPos);
+    if (transport.quarters) lfoLockPhase(links.lfo, *transport.quarters);
 
     if (e.notchFade == 0.0) {
         // A tap outside the chain (a NOTCHES value outside [0, 1]) is held at the chain's ends.

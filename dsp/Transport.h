@@ -1,17 +1,15 @@
-// The host's tempo and song position as the engine reads them at a control update.
+// The host's tempo, song position and play state as the engine reads them at a control update.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 
-// Flag bits as the host reports them.
-constexpr int32_t kTransportPpqPosValid = 0x200;
-constexpr int32_t kTransportTempoValid = 0x400;
-
-struct TransportInfo {
-    int32_t flags = 0;   // no flags: no time information
-    double tempo = 0.0;  // beats per minute
-    double ppqPos = 0.0; // quarter notes since the song start
+// Every format's shell fills this from its own host's form; a field the host does not report is
+// left empty.
+struct HostTransport {
+    std::optional<double> tempo;     // quarter notes per minute
+    std::optional<double> quarters;  // song position in quarter notes since the song start
+    bool playing = false;
 };
 
-// Asked once per control update on the audio thread; fills `info` and must not block.
-using TransportQuery = void (*)(void* context, TransportInfo& info);
+// Asked once per control update on the audio thread; fills `transport` and must not block.
+using TransportQuery = void (*)(void* context, HostTransport& transport);

@@ -3,14 +3,17 @@
 
 #include <cstdint>
 
+#include "gui/EditorHost.h"
+#include "params/ParamIndex.h"
+
 struct ParamState;
 
-// Every call comes from the user-interface thread. The VST2 effect implements it directly on its
-// instance; an LV2 UI implements it over ports and messages, so the effect may live in another process.
-class EffectLink {
+// Every call comes from the user-interface thread. Each format's shell implements it over its
+// instance or its messages: the VST2 shell on the effect, the LV2 UI over ports and messages, so the
+// effect may live in another process. It is also the toolkit's host (CEditorHost): the editor's
+// gestures and its wish for another window size reach the shell through it.
+class EffectLink : public CEditorHost {
 public:
-    virtual ~EffectLink() = default;
-
     // The parameter's current normalised value, as the effect stores it.
     virtual float parameterValue(int32_t index) = 0;
     // The parameter state whose display members the value texts read; it outlives the editor.
@@ -27,8 +30,18 @@ public:
     virtual void setLearnMode(bool on) = 0;
     virtual void aimLearn(int32_t index, float value) = 0;
 
-    // The host's scale for the editor (0 where the host gives none) and a request to resize the
-    // host's window around it; false when the host cannot.
-    virtual float hostScale() { return 0.0f; }
-    virtual bool requestWindowSize(int32_t /*width*/, int32_t /*height*/) { return false; }
+    // The toolkit's brackets: a parameter control's tag is its parameter's index, and its gesture
+    // is the host's. The special buttons (tags 1000 and above) have nothing for the host to group.
+    void beginEdit(int32_t tag) final {
+        if (isParameter(tag)) beginGesture(tag);
+    }
+    void endEdit(int32_t tag) final {
+        if (isParameter(tag)) endGesture(tag);
+    }
+
+    // requestWindowSize (CEditorHost): the host's window should take the editor's new size; false
+    // where the host cannot resize.
+
+private:
+    static bool isParameter(int32_t tag) { return static_cast<uint32_t>(tag) < static_cast<uint32_t>(kNumParams); }
 };

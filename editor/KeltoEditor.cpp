@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/EditorSettings.h"
+#include "editor/resources/KeltoPictures.h"
 #include "gui/CAnimKnob.h"
 #include "gui/CBitmap.h"
 #include "gui/CButtons.h"
@@ -38,29 +39,42 @@ bool isSpecialTag(int32_t tag) { return tag >= kFirstSpecialTag && tag < kFirstS
 
 }  // namespace
 
-KeltoEditor::KeltoEditor(EffectLink& link, AudioEffect* vstEffect) : AEffGUIEditor(vstEffect), link(link) {
+KeltoEditor::KeltoEditor(EffectLink& link) : AEffGUIEditor(link), link(link) {
     setScale(1.0);
     random.state = initialRandomSeed();
-    background = new (std::nothrow) CBitmap(kPictureBackground);
+    background = new (std::nothrow) CBitmap(keltoPictures(), kPictureBackground);
 }
 
 double KeltoEditor::decideScale(void* parentWindow) const {
     const double remembered = userChoice > 0.0 ? userChoice : editor_settings::readScale();
-    return chooseScale(remembered, link.hostScale(), readDesktopScale(parentWindow));
+    return chooseScale(remembered, getHostScale(), readDesktopScale(parentWindow));
 }
 
 void KeltoEditor::setScale(double newScale) {
     scale = newScale;
-    const CRect pixels = toPixels(CRect{0, 0, kEditorWidth, kEditorHeight}, scale);
-    rect = ERect{0, 0, static_cast<VstInt16>(pixels.height()), static_cast<VstInt16>(pixels.width())};
+    rect = toPixels(CRect{0, 0, kEditorWidth, kEditorHeight}, scale);
 }
 
-bool KeltoEditor::getRect(ERect** result) {
+CRect KeltoEditor::getRect() {
     if (!scaleDecided) {
         setScale(decideScale(nullptr));
         scaleDecided = true;
     }
-    return AEffGUIEditor::getRect(result);
+    return rect;
+}
+
+// Made anew here rather than at the next idle: hosts ask for the size right after they set the
+// scale. Inside idle (the host's scale cannot arrive there, but a shell might pass it on from an
+// event) the window is not rebuilt from under its own event handling: idle does it at its end.
+bool KeltoEditor::setHostScale(double hostScale) {
+    if (!AEffGUIEditor::setHostScale(hostScale)) return false;
+    if (!frame) {
+        scaleDecided = false;
+        return true;
+    }
+    pendingScale = decideScale(parent);
+    if (!isInIdle()) applyChosenScale();
+    return true;
 }
 
 KeltoEditor::~KeltoEditor() {
@@ -68,29 +82,27 @@ KeltoEditor::~KeltoEditor() {
     if (background) background->forget();
 }
 
-bool KeltoEditor::open(void* ptr) {
+bool KeltoEditor::open(void* parentWindow) {
     if (frame) close();  // some hosts open again without closing
-    AEffGUIEditor::open(ptr);
+    AEffGUIEditor::open(parentWindow);
     // The host's window is known now (on Windows its DPI); a size other than the one the host
     // was told is asked for once the window is there.
-    const ERect told = rect;
-    setScale(decideScale(ptr));
+    const CRect told = rect;
+    setScale(decideScale(parentWindow));
     scaleDecided = true;
-    frame = new (std::nothrow) CFrame(CRect{0, 0, kEditorWidth, kEditorHeight}, ptr, this, scale);
+    frame = new (std::nothrow) CFrame(CRect{0, 0, kEditorWidth, kEditorHeight}, parentWindow, this, scale);
     if (!frame || !frame->isOpen()) {
-        delete frame;
-        frame = nullptr;
-        AEffEditor::close();
+        AEffGUIEditor::close();  // deletes what was made of the frame
         return false;
     }
     if (!background || background->getScale() != scale) {
         if (background) background->forget();
-        background = new (std::nothrow) CBitmap(kPictureBackground, scale);
+        background = new (std::nothrow) CBitmap(keltoPictures(), kPictureBackground, scale);
     }
     frame->setBackground(background);
 
     CBitmap* pictures[kNumPictures] = {};
-    for (int i = 1; i < kNumPictures; ++i) pictures[i] = new (std::nothrow) CBitmap(kFirstPicture + i, scale);
+    for (int i = 1; i < kNumPictures; ++i) pictures[i] = new (std::nothrow) CBitmap(keltoPictures(), kFirstPicture + i, scale);
     createControls(pictures);
     for (CBitmap* picture : pictures)
         if (picture) picture->forget();  // the controls hold their own references
@@ -99,11 +111,11 @@ bool KeltoEditor::open(void* ptr) {
     windowOpen.store(true, std::memory_order_seq_cst);
     // A set on another thread while the controls were being made found the window still closed;
     // reading every value once more now catches it.
-    for (VstInt32 index = 0; index < kNumParams; ++index) setParameter(index, link.parameterValue(index));
+    for (int32_t index = 0; index < kNumParams; ++index) setParameter(index, link.parameterValue(index));
     // The first picture now rather than at the host's first idle call, so the window is never
     // shown empty.
     idle();
-    if (rect.right != told.right || rect.bottom != told.bottom) link.requestWindowSize(rect.right, rect.bottom);
+    if (rect != told) host.requestWindowSize(rect.width(), rect.height());
     return true;
 }
 
@@ -199,9 +211,14 @@ void KeltoEditor::createControls(CBitmap* const* pictures) {
 }
 
 void KeltoEditor::close() {
+    closeWindow();
+    AEffGUIEditor::close();
+}
+
+void KeltoEditor::closeWindow() {
     windowOpen.store(false, std::memory_order_seq_cst);
     while (setsInFlight.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
-    AEffGUIEditor::close();
+    deleteFrame();
     scaleMenu = nullptr;  // deleted with the frame
     for (auto& c : parameterControl) c = nullptr;
     for (auto& r : parameterRow) r = nullptr;
@@ -213,21 +230,20 @@ void KeltoEditor::idle() {
     AEffGUIEditor::idle();
     if (densityMayHaveChanged) {
         densityMayHaveChanged = false;
-        if (frame) pendingScale = decideScale(systemWindow);
+        if (frame) pendingScale = decideScale(parent);
     }
     if (pendingScale > 0.0) applyChosenScale();
 }
 
 void KeltoEditor::densityChanged() { densityMayHaveChanged = true; }
 
-// The window is made anew at the chosen scale in the same host window; open asks the host to
-// take the new size.
+// The window is made anew at the chosen scale in the same host window, on the same connection;
+// open asks the host to take the new size.
 void KeltoEditor::applyChosenScale() {
     const double chosen = pendingScale;
     pendingScale = 0.0;
     if (!frame || chosen == scale) return;
-    void* parent = systemWindow;
-    close();
+    closeWindow();
     open(parent);
 }
 
@@ -245,7 +261,7 @@ void KeltoEditor::showWave(int lfoIndex) {
     picture->setValue(waveImageValue(waveImageIndex(link.parameterValue(lfo.bank), link.parameterValue(lfo.wave))));
 }
 
-void KeltoEditor::setParameter(VstInt32 index, float value) {
+void KeltoEditor::setParameter(int32_t index, float value) {
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(kNumParams)) return;
     setsInFlight.fetch_add(1, std::memory_order_seq_cst);
     if (windowOpen.load(std::memory_order_seq_cst)) {
@@ -318,14 +334,6 @@ void KeltoEditor::valueChanged(CControl* control) {
 void KeltoEditor::showLearnState(bool on) {
     learnActive = on ? 1 : 0;
     if (CControl* button = specialControl[kTagMidiLearn - kFirstSpecialTag]) button->setValue(on ? 1.0f : 0.0f);
-}
-
-void KeltoEditor::beginEdit(VstInt32 index) {
-    if (static_cast<uint32_t>(index) < static_cast<uint32_t>(kNumParams)) link.beginGesture(index);
-}
-
-void KeltoEditor::endEdit(VstInt32 index) {
-    if (static_cast<uint32_t>(index) < static_cast<uint32_t>(kNumParams)) link.endGesture(index);
 }
 
 void KeltoEditor::randomise() {

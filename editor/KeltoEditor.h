@@ -10,36 +10,37 @@
 #include "gui/CControl.h"
 #include "mod/Rand15.h"
 
-class AudioEffect;
 class CBitmap;
 class CParamDisplay;
 class CMovieBitmap;
 class CPopupMenu;
 
+// The embedding API of AEffGUIEditor (gui/AEffGUIEditor.h) is how every format's shell drives it.
 class KeltoEditor : public AEffGUIEditor, public CControlListener {
 public:
-    // User-interface thread. `link` is how the editor reaches its effect and must outlive it;
-    // `vstEffect` is the VST2 effect the editor registers with, or null where the format has none.
-    KeltoEditor(EffectLink& link, AudioEffect* vstEffect);
+    // User-interface thread. `link` is how the editor reaches its effect and its host, and must
+    // outlive it.
+    explicit KeltoEditor(EffectLink& link);
     ~KeltoEditor() override;
 
     // User-interface thread. The window's size in pixels at the editor's scale, decided at the
     // first call (and again at open) from the user's choice, the host's and the desktop's.
-    bool getRect(ERect** rect) override;
+    CRect getRect() override;
+    // User-interface thread. The host's scale takes part in the next choice: at once while open
+    // (the window is made anew when the scale changes, and the host asked to resize), else at the
+    // next getRect or open.
+    bool setHostScale(double scale) override;
     // User-interface thread. False when no window can be made on the given parent.
-    bool open(void* ptr) override;
+    bool open(void* parentWindow) override;
     void close() override;
     // User-interface thread. Also makes the window anew at a scale chosen in the background menu,
     // and asks the host to resize its window to it.
     void idle() override;
     // Any thread (the audio thread for automation and MIDI): only stores control values and dirty
     // marks; the window redraws at the next idle.
-    void setParameter(VstInt32 index, float value) override;
+    void setParameter(int32_t index, float value);
     // User-interface thread: the user changed a control.
     void valueChanged(CControl* control) override;
-    // User-interface thread: a control's gesture brackets, passed on for parameters only.
-    void beginEdit(VstInt32 index) override;
-    void endEdit(VstInt32 index) override;
     // User-interface thread: the scale is decided again at the next idle.
     void densityChanged() override;
 
@@ -54,6 +55,8 @@ public:
 
 private:
     double decideScale(void* parentWindow) const;
+    // Deletes the window's controls, keeping the parent and the connection (close does both).
+    void closeWindow();
     void setScale(double newScale);
     void applyChosenScale();
     void createControls(CBitmap* const* pictures);

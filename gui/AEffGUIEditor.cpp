@@ -1,31 +1,42 @@
-// The toolkit's editor base: registration with the effect and the frame's idle processing.
+// The toolkit's editor base: the frame's lifetime, its idle processing and the host's scale.
 #include "gui/AEffGUIEditor.h"
 
 #include "gui/CFrame.h"
-#include "vst/AudioEffect.h"
 
-AEffGUIEditor::AEffGUIEditor(AudioEffect* effect) : AEffEditor(effect) {
-    if (effect) effect->setEditor(this);
-}
+namespace {
+
+// A content scale above this is no host's real one (the choice of scale draws the same line).
+constexpr double kLargestHostScale = 16.0;
+
+}  // namespace
+
+AEffGUIEditor::AEffGUIEditor(CEditorHost& editorHost) : host(editorHost) {}
 
 AEffGUIEditor::~AEffGUIEditor() { delete frame; }
 
-bool AEffGUIEditor::getRect(ERect** result) {
-    if (!result) return false;
-    *result = &rect;
+bool AEffGUIEditor::setHostScale(double scale) {
+    if (!(scale >= 0.0 && scale <= kLargestHostScale)) return false;  // NaN too
+    hostScale = scale;
     return true;
 }
 
-bool AEffGUIEditor::open(void* ptr) {
-    AEffEditor::open(ptr);
+bool AEffGUIEditor::open(void* parentWindow) {
+    parent = parentWindow;
     return true;
 }
 
 void AEffGUIEditor::close() {
+    deleteFrame();
+    parent = nullptr;
+    session.disconnect();
+}
+
+void AEffGUIEditor::deleteFrame() {
     delete frame;
     frame = nullptr;
-    AEffEditor::close();
 }
+
+bool AEffGUIEditor::isOpen() const { return frame && frame->isOpen(); }
 
 void AEffGUIEditor::idle() {
     if (!frame || inIdle) return;
@@ -34,19 +45,11 @@ void AEffGUIEditor::idle() {
     inIdle = false;
 }
 
-bool AEffGUIEditor::setKnobMode(VstInt32 mode) {
+int AEffGUIEditor::getEventFd() const { return frame ? session.connectionFd() : -1; }
+
+uintptr_t AEffGUIEditor::getWindow() const { return frame ? frame->getWindow() : 0; }
+
+bool AEffGUIEditor::setKnobMode(int32_t mode) {
     knobMode = mode;
     return true;
-}
-
-bool AEffGUIEditor::isParameter(VstInt32 index) const {
-    return effect && index >= 0 && index < effect->getAeffect()->numParams;
-}
-
-void AEffGUIEditor::beginEdit(VstInt32 index) {
-    if (isParameter(index)) effect->beginEdit(index);
-}
-
-void AEffGUIEditor::endEdit(VstInt32 index) {
-    if (isParameter(index)) effect->endEdit(index);
 }

@@ -1,4 +1,4 @@
-// Pictures by number: the platform's PNG decoder, then premultiplied alpha the same way everywhere.
+// Pictures of a table: the platform's PNG decoder, then premultiplied alpha the same way everywhere.
 #include "gui/CBitmap.h"
 
 #include <cmath>
@@ -6,9 +6,7 @@
 #include "gui/BitmapResources.h"
 #include "gui/PngDecoder.h"
 
-CBitmap::CBitmap(int id) : resourceId(id) { decode(findBitmapResource(id)); }
-
-CBitmap::CBitmap(int id, double wanted) : resourceId(id) { decode(findBitmapResource(id, wanted)); }
+CBitmap::CBitmap(const CBitmapTable& table, int id, double wanted) : resourceId(id) { decode(table.find(id, wanted)); }
 
 CBitmap::CBitmap(const unsigned char* data, size_t size, double drawnAt) { decode({data, size, drawnAt}); }
 

@@ -1,4 +1,4 @@
-// A picture of the module's resources, decoded from PNG once and shared by reference counting.
+// A picture of the program's table, decoded from PNG once and shared by reference counting.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +9,10 @@
 
 class CBitmap {
 public:
-    // Decodes picture `resourceId` (findBitmapResource); a missing or damaged picture leaves the
-    // bitmap empty (isLoaded false), and controls then draw nothing for it. The count starts at 1.
-    explicit CBitmap(int resourceId);
-    // The picture `resourceId` drawn for the scale nearest to `scale` (findBitmapResource).
-    CBitmap(int resourceId, double scale);
+    // Decodes picture `resourceId` of `table` drawn for the scale nearest to `scale`
+    // (CBitmapTable::find); a missing or damaged picture leaves the bitmap empty (isLoaded false),
+    // and controls then draw nothing for it. The count starts at 1.
+    CBitmap(const CBitmapTable& table, int resourceId, double scale = 1.0);
     // Decodes PNG data directly (the same path the resource constructor takes), drawn at `scale`.
     CBitmap(const unsigned char* data, size_t size, double scale = 1.0);
 

@@ -11,7 +11,7 @@ CFrame::CFrame(const CRect& area, void* parentWindow, AEffGUIEditor* owner, doub
     : CView(area), editor(owner), scale(isToolkitScale(wanted) ? wanted : 1.0) {
     if (size.isEmpty()) return;
     invalidate(CRect{0, 0, size.width(), size.height()});
-    window = CFrameWindow::create(*this, parentWindow, getPixelSize());
+    window = CFrameWindow::create(*this, parentWindow, getPixelSize(), editor ? editor->getConnection() : nullptr);
 }
 
 CFrame::~CFrame() {

@@ -17,7 +17,8 @@ class CFrameWindow;
 class CFrame : public CView {
 public:
     // Creates, shows and fills a child window of `parentWindow` (an X11 Window id, or an HWND on
-    // Windows), `size` times `scale` in pixels. isOpen() tells whether that worked.
+    // Windows), `size` times `scale` in pixels, on the editor's connection (without an editor there
+    // is none on X11, and no window). isOpen() tells whether that worked.
     CFrame(const CRect& size, void* parentWindow, AEffGUIEditor* editor, double scale = 1.0);
     // Deletes every view, then destroys the window.
     ~CFrame() override;

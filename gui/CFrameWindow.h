@@ -14,8 +14,11 @@ class CFrame;
 class CFrameWindow {
 public:
     // Creates, shows and fills a child window of `parentWindow` (an X11 Window id or an HWND),
-    // `size` in window pixels; null when there is no such parent or no window could be made.
-    static std::unique_ptr<CFrameWindow> create(CFrame& frame, void* parentWindow, const CRect& size);
+    // `size` in window pixels, on the editor's `connection` (CGuiSession::connection: an X11
+    // Display that outlives the window; unused on Windows). Null when there is no such parent, no
+    // connection on X11, or no window could be made.
+    static std::unique_ptr<CFrameWindow> create(CFrame& frame, void* parentWindow, const CRect& size,
+                                                void* connection);
     virtual ~CFrameWindow() = default;
 
     // The window's handle as a number; 0 once the window has gone with the host's parent.

@@ -1,4 +1,4 @@
-// Formatting of the host's parameter value texts from the stored normalised values.
+// Formatting of the host's parameter value texts, for the stored values or any other.
 #include "params/ParamDisplay.h"
 
 #include <cstdio>
@@ -12,16 +12,6 @@
 namespace {
 
 constexpr auto relaxed = std::memory_order_relaxed;
-
-// Shift scales in hertz of the high and the low range.
-constexpr float kHighRangeHz = 5000.0f;
-constexpr float kLowRangeHz = 10.0f;
-// Shifts closer to 0 than this are shown as 0.0, never as -0.0.
-constexpr float kShiftDeadBand = 0.01f;
-// Free rates above this (as a float, 9.999500274658203) are shown as the fixed "10.00 Hz".
-constexpr float kTopRateHz = 9.9995f;
-// Amount texts switch to root note names in the note-pattern bank (stored bank 1.0).
-constexpr float kNoteBankFrom = 0.75f;
 
 using Text = char[kParamDisplaySize];
 
@@ -64,7 +54,7 @@ bool format(const ParamState& state, const ParamRow& row, float x, Text out) {
     }
     case Shows::rate: {
         if (partner() >= 0.5f) return tableText(syncRateNames, kBeatSteps, x, out);
-        const float hz = x * x * 9.99f + 0.01f;
+        const float hz = x * x * kRateSpanHz + kRateFloorHz;
         if (hz > kTopRateHz)
             std::snprintf(out, kParamDisplaySize, "10.00 Hz");
         else
@@ -97,8 +87,16 @@ bool format(const ParamState& state, const ParamRow& row, float x, Text out) {
 
 }  // namespace
 
-void formatParameterDisplay(const ParamState& state, int32_t index, char* text) {
+void formatParameterValue(const ParamState& context, int32_t index, float value, char* text) {
     if (!text || !isParamIndex(index)) return;
+    const ParamRow& row = paramTable[index];
+    // Stored bank values are quantised already, so for them this changes nothing.
+    if (row.stepping == Stepping::bank) value = quantiseBank(value);
     Text out{};
-    if (format(state, paramTable[index], state.paramValues[index].load(relaxed), out)) std::memcpy(text, out, std::strlen(out) + 1);
+    if (format(context, row, value, out)) std::memcpy(text, out, std::strlen(out) + 1);
+}
+
+void formatParameterDisplay(const ParamState& state, int32_t index, char* text) {
+    if (!isParamIndex(index)) return;
+    formatParameterValue(state, index, state.paramValues[index].load(relaxed), text);
 }

@@ -5,12 +5,9 @@
 #include <cstring>
 #include <new>
 
-#include "params/ProgramBank.h"
 #include "vst/AEffEditor.h"
 #if KELTO_HAS_EDITOR
-#include <new>
-
-#include "editor/KeltoEditor.h"
+#include "plugin/KeltoVstEditor.h"
 #endif
 
 namespace {
@@ -34,45 +31,27 @@ bool fillPin(VstInt32 index, VstPinProperties* properties, const char* labelForm
 
 }  // namespace
 
-// User-interface thread. The steps follow the order in which the parts of an instance depend on
-// each other: the bank before the first program, the tables before any audio, the user's MIDI map
-// before the editor.
+// User-interface thread. The core has its bank, program 0, tables and rate; the user's MIDI map
+// comes before the editor.
 Kelto::Kelto(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams) {
-    // Program bank, then program 0 applied.
-    programs = new (std::nothrow) ProgramRecord[kNumPrograms];
-    if (programs) {
-        for (int32_t p = 0; p < kNumPrograms; ++p) makeFreshRecord(programs[p]);
-        setProgram(0);
-    }
-
+    instance.setObserver(&editorLink);
     canProcessReplacing(true);
     setNumInputs(2);
     setNumOutputs(2);
     setUniqueID(fourCharCode('Q', 'e', 'l', 'k'));
 
-    // Initial engine state (the core built the tables, seeded the LFOs' generator and cleared the
-    // MIDI map), then the user data file.
-    setRate(getSampleRate());
-    readUserData();
+    // The host's rate as the VST2 layer starts it, then the controller file.
+    instance.setRate(getSampleRate());
+    instance.readControllerFile();
 
-    // Factory bank written into the records, not applied.
-    writeFactoryBank(programs);
-
-    // Editor: its base registers it with the effect; without memory the effect has none.
+    // Editor: the VST2 adapter around the format-free editor; without memory the effect has none.
 #if KELTO_HAS_EDITOR
-    if (KeltoEditor* created = new (std::nothrow) KeltoEditor(editorLink, this)) editor = created;
+    setEditor(new (std::nothrow) KeltoVstEditor(this, editorLink));
 #endif
 }
 
-// User-interface thread, from effClose.
-Kelto::~Kelto() {
-    // User data file.
-    writeUserData();
-
-    // Program bank; the core releases the delay buffers.
-    delete[] programs;
-    programs = nullptr;
-}
+// User-interface thread, from effClose. The core releases the bank and the delay rings.
+Kelto::~Kelto() { instance.writeControllerFile(); }
 
 bool Kelto::getEffectName(char* name) {
     std::strcpy(name, kEffectName);

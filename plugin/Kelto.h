@@ -1,17 +1,15 @@
 // The VST2 effect class: the root of one plug-in instance, the host interface around the shared core.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-#include "params/ProgramRecord.h"
-#include "plugin/KeltoCore.h"
+#include "core/KeltoCore.h"
 #include "plugin/KeltoEditorLink.h"
 #include "vst/AudioEffectX.h"
 
-// The core's values, engine, LFOs and MIDI map are the effect's own members, as the editor link and
-// the VST2 tests reach them.
-class Kelto : public AudioEffectX, public KeltoCore {
+// Every call is translated into the core's; the effect keeps no state of its own beyond what the
+// VST2 layer needs.
+class Kelto : public AudioEffectX {
 public:
     explicit Kelto(audioMasterCallback audioMaster);
     ~Kelto() override;
@@ -36,12 +34,11 @@ public:
     void getParameterName(VstInt32 index, char* text) override;
     void getParameterLabel(VstInt32 index, char* label) override;
     void getParameterDisplay(VstInt32 index, char* text) override;
+    VstInt32 getProgram() override;
     void setProgram(VstInt32 program) override;
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
-
-    ProgramRecord* programs = nullptr;  // the bank of 32, owned; null only if it could not be allocated
 
     // ---- audio engine ----
 
@@ -54,13 +51,21 @@ public:
 
     // ---- MIDI control and learn ----
 
-    // Audio thread: control changes drive their bound parameters and learn new bindings. Returns 1.
+    // Audio thread: control changes drive their bound parameters and learn new bindings; a bound
+    // controller's set reaches the host as automation. Returns 1.
     VstInt32 processEvents(VstEvents* events) override;
 
     // ---- editor ----
 
     // Passes a set on to the editor, where there is one (the thread of the set).
     void tellEditor(VstInt32 index, float value);
-    // How the editor reaches this effect.
+
+    // The instance behind the effect (the editor link and the tests reach it).
+    KeltoCore& core() { return instance; }
+
+    // How the editor reaches this effect; the core tells it of every set.
     KeltoEditorLink editorLink{*this};
+
+private:
+    KeltoCore instance;
 };

@@ -1,19 +1,16 @@
-// The effect's audio calls: sample rate, on and off, and processReplacing through the engine.
+// The effect's audio calls: sample rate, on and off, and processReplacing through the core.
 #include "plugin/Kelto.h"
 
 namespace {
 
-// Audio thread, once per control update. A host that answers with no time information counts as
-// one reporting no flags.
-void queryTransport(void* context, TransportInfo& info) {
-    VstTimeInfo* time = static_cast<Kelto*>(context)->getTimeInfo(kVstTempoValid | kVstPpqPosValid);
-    if (!time) {
-        info = TransportInfo{};
-        return;
-    }
-    info.flags = time->flags;
-    info.tempo = time->tempo;
-    info.ppqPos = time->ppqPos;
+// Audio thread, once per control update: the host's time information as the core reads it. A host
+// that answers with no time information reports nothing.
+void queryTransport(void* context, HostTransport& transport) {
+    const VstTimeInfo* time = static_cast<Kelto*>(context)->getTimeInfo(kVstTempoValid | kVstPpqPosValid);
+    if (!time) return;
+    if (time->flags & kVstTempoValid) transport.tempo = time->tempo;
+    if (time->flags & kVstPpqPosValid) transport.quarters = time->ppqPos;
+    transport.playing = (time->flags & kVstTransportPlaying) != 0;
 }
 
 }  // namespace
@@ -21,18 +18,17 @@ void queryTransport(void* context, TransportInfo& info) {
 // User-interface thread, while no audio runs: the rate is recorded; resume derives the rest.
 void Kelto::setSampleRate(float newRate) {
     AudioEffectX::setSampleRate(newRate);
-    setRate(newRate);
+    instance.setRate(newRate);
 }
 
 // User-interface thread, while no audio runs (effMainsChanged on). A failed ring allocation leaves
 // the engine passing audio through.
-void Kelto::resume() { switchOn(getSampleRate()); }
+void Kelto::resume() { instance.switchOn(); }
 
 // User-interface thread, while no audio runs (effMainsChanged off).
-void Kelto::suspend() { switchOff(); }
+void Kelto::suspend() { instance.switchOff(); }
 
 // Audio thread.
 void Kelto::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) {
-    processBlock(inputs, outputs, sampleFrames, &queryTransport, this);
+    instance.process(inputs, outputs, sampleFrames, &queryTransport, this);
 }
-

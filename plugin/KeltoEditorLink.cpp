@@ -5,22 +5,24 @@
 #include "plugin/Kelto.h"
 
 #if KELTO_HAS_EDITOR
-#include "editor/KeltoEditor.h"
+#include "plugin/KeltoVstEditor.h"
 #endif
 
 // Either thread; the editor only stores values there, so this is safe on the audio thread.
 void Kelto::tellEditor(VstInt32 index, float value) {
 #if KELTO_HAS_EDITOR
-    if (editor) static_cast<KeltoEditor*>(editor)->setParameter(index, value);
+    if (editor) static_cast<KeltoVstEditor*>(editor)->setParameter(index, value);
 #else
     (void)index;
     (void)value;
 #endif
 }
 
-float KeltoEditorLink::parameterValue(int32_t index) { return kelto.getParameter(index); }
+void KeltoEditorLink::parameterChanged(int32_t index, float value) { kelto.tellEditor(index, value); }
 
-ParamState& KeltoEditorLink::parameterState() { return kelto.params; }
+float KeltoEditorLink::parameterValue(int32_t index) { return kelto.core().parameter(index); }
+
+ParamState& KeltoEditorLink::parameterState() { return kelto.core().parameterState(); }
 
 void KeltoEditorLink::beginGesture(int32_t index) { kelto.beginEdit(index); }
 
@@ -28,12 +30,9 @@ void KeltoEditorLink::setFromEditor(int32_t index, float value) { kelto.setParam
 
 void KeltoEditorLink::endGesture(int32_t index) { kelto.endEdit(index); }
 
-void KeltoEditorLink::setLearnMode(bool on) { kelto.learnMode.store(on ? 1 : 0, std::memory_order_relaxed); }
+void KeltoEditorLink::setLearnMode(bool on) { kelto.core().setLearnMode(on); }
 
 // The host is not told: the value only shows which parameter the next learned controller drives.
-void KeltoEditorLink::aimLearn(int32_t index, float value) {
-    kelto.learnTarget.store(index, std::memory_order_relaxed);
-    kelto.setParameter(index, value);
-}
+void KeltoEditorLink::aimLearn(int32_t index, float value) { kelto.core().aimLearn(index, value); }
 
 bool KeltoEditorLink::requestWindowSize(int32_t width, int32_t height) { return kelto.sizeWindow(width, height); }

@@ -1,4 +1,4 @@
-// MIDI control of the parameters from the host's event lists: control changes through the core's controller map.
+// MIDI control of the parameters from the host's event lists: each MIDI event to the core, its sets to the host.
 #include <cstdint>
 
 #include "plugin/Kelto.h"
@@ -16,7 +16,7 @@ constexpr VstInt32 kMinMidiEventSize = static_cast<VstInt32>(sizeof(VstMidiEvent
 }  // namespace
 
 // Audio thread, before the next processReplacing. Constant work per event, no allocation, no
-// lock. A bound controller's value reaches the host as automation.
+// lock. A bound controller's value reaches the host as automation, event by event.
 VstInt32 Kelto::processEvents(VstEvents* events) {
     if (!events || events->numEvents <= 0 || events->numEvents > kMaxEventsPerList) return 1;
 
@@ -29,11 +29,13 @@ VstInt32 Kelto::processEvents(VstEvents* events) {
         if (!event || event->type != kVstMidiType || event->byteSize < kMinMidiEventSize) continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
 
-        int32_t parameter = -1;
-        float value = 0.0f;
-        if (controlChange(static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
-                          static_cast<uint8_t>(midi->midiData[2]), parameter, value))
-            setParameterAutomated(parameter, value);
+        instance.midiMessage(static_cast<uint8_t>(midi->midiData[0]), static_cast<uint8_t>(midi->midiData[1]),
+                             static_cast<uint8_t>(midi->midiData[2]));
+        // As setParameterAutomated reports a set: the core has set the value and told the editor.
+        int32_t index;
+        float value;
+        while (instance.nextHostChange(index, value))
+            if (audioMaster) audioMaster(&cEffect, audioMasterAutomate, index, 0, nullptr, value);
     }
     return 1;
 }

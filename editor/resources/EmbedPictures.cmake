@@ -1,6 +1,6 @@
 # Writes OUTPUT, a C++ source with the bytes of SOURCE_DIR/<id><suffix>.png for every id in IDS
 # and every set in SETS (both comma separated; a set is suffix:scale, the suffix empty for 1x) and
-# the table that findBitmapResource searches. Run by the build, never by hand.
+# the table that keltoPictures() hands to the toolkit. Run by the build, never by hand.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" ids "${IDS}")
 string(REPLACE "," ";" sets "${SETS}")
@@ -34,7 +34,7 @@ namespace {
 
 ${body}}  // namespace
 
-const EmbeddedPicture kEmbeddedPictures[] = {
+const BitmapEntry kEmbeddedPictures[] = {
 ${table}};
 const size_t kEmbeddedPictureCount = ${count};
 ")

@@ -3,13 +3,8 @@
 
 #include <cstddef>
 
-struct EmbeddedPicture {
-    int id;
-    double scale;
-    const unsigned char* data;
-    size_t size;
-};
+#include "gui/BitmapResources.h"
 
 // Defined by the source that the build generates from the PNG files.
-extern const EmbeddedPicture kEmbeddedPictures[];
+extern const BitmapEntry kEmbeddedPictures[];
 extern const size_t kEmbeddedPictureCount;

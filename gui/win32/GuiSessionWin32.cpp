@@ -40,3 +40,10 @@ CGuiSession::~CGuiSession() {
     }
     if (oleStarted && thread == GetCurrentThreadId()) OleUninitialize();
 }
+
+// Windows delivers the window's messages through the host's own message loop: no connection to watch.
+void* CGuiSession::connection() { return nullptr; }
+
+void CGuiSession::disconnect() {}
+
+int CGuiSession::connectionFd() const { return -1; }

@@ -103,7 +103,9 @@ CMouseEvent mouseEvent(WPARAM wParam, LPARAM lParam, bool secondary = false) {
 
 }  // namespace
 
-std::unique_ptr<CFrameWindow> CFrameWindow::create(CFrame& frame, void* parentWindow, const CRect& size) {
+// The window's messages come through the host's message loop: there is no connection to use.
+std::unique_ptr<CFrameWindow> CFrameWindow::create(CFrame& frame, void* parentWindow, const CRect& size,
+                                                   void* /*connection*/) {
     HWND parent = static_cast<HWND>(parentWindow);
     if (!parent || !IsWindow(parent) || size.isEmpty()) return nullptr;
     auto window = std::make_unique<Win32FrameWindow>(frame, size);

@@ -5,11 +5,9 @@
 #include <X11/Xutil.h>
 #include <cairo.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 
 #include "gui/CFrame.h"
 #include "gui/CFrameWindow.h"
@@ -54,16 +52,6 @@ bool withErrorsTrapped(Display* display, Requests requests) {
     return !xRequestFailed;
 }
 
-// A busy server can refuse a connection for a moment (EAGAIN on its socket); a few tries spread
-// over about a tenth of a second ride that out. Only a server that stays away fails the open.
-Display* openDisplay() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        if (Display* opened = XOpenDisplay(nullptr)) return opened;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 namespace {
@@ -77,6 +65,7 @@ public:
     void idle() override;
 
 private:
+    void idlePass();
     void idleWork();
     void windowGone();
     void handleEvents();
@@ -95,11 +84,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CFrameWindow> CFrameWindow::create(CFrame& frame, void* parentWindow, const CRect& size) {
+std::unique_ptr<CFrameWindow> CFrameWindow::create(CFrame& frame, void* parentWindow, const CRect& size,
+                                                   void* connection) {
     const Window parent = static_cast<Window>(reinterpret_cast<uintptr_t>(parentWindow));
-    if (parent == 0 || size.isEmpty()) return nullptr;
-    Display* display = openDisplay();
-    if (!display) return nullptr;
+    Display* display = static_cast<Display*>(connection);
+    if (parent == 0 || size.isEmpty() || !display) return nullptr;
 
     Window created = 0;
     const bool madeIt = withErrorsTrapped(display, [&] {
@@ -108,10 +97,7 @@ std::unique_ptr<CFrameWindow> CFrameWindow::create(CFrame& frame, void* parentWi
         created = XCreateSimpleWindow(display, parent, 0, 0, static_cast<unsigned>(size.width()),
                                       static_cast<unsigned>(size.height()), 0, 0, 0);
     });
-    if (!madeIt || created == 0) {
-        XCloseDisplay(display);
-        return nullptr;
-    }
+    if (!madeIt || created == 0) return nullptr;
     return std::make_unique<X11FrameWindow>(frame, display, created, size);
 }
 
@@ -147,12 +133,25 @@ X11FrameWindow::~X11FrameWindow() {
     if (gc) XFreeGC(display, gc);
     // The host may have destroyed its parent window, and ours with it, before closing the editor.
     if (window) withErrorsTrapped(display, [this] { XDestroyWindow(display, window); });
-    XCloseDisplay(display);
+    // The connection is the editor's: the next window is made on it, and what the server still
+    // sends for this one is passed over there (it is for another window).
+    XFlush(display);
+}
+
+// Events that reached Xlib's queue while a pass waited for the server (the XSync of the error
+// trap) leave nothing to read on the connection: a host that idles the editor when its file
+// descriptor is readable would leave them lying until its next timer, so they get passes of their own.
+void X11FrameWindow::idle() {
+    constexpr int kPasses = 4;
+    for (int pass = 0; pass < kPasses && window; ++pass) {
+        idlePass();
+        if (!window || XQLength(display) == 0) break;
+    }
 }
 
 // Errors are trapped for the whole of it: the host may destroy its parent window (and ours with
 // it) at any moment, and drawing into a window that has just gone must not end the process.
-void X11FrameWindow::idle() {
+void X11FrameWindow::idlePass() {
     if (!window) return;
     const bool fine = withErrorsTrapped(display, [this] { idleWork(); });
     if (fine || !window) return;

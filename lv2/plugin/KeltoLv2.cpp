@@ -22,24 +22,20 @@ constexpr uint32_t kMaxEngineFrames = 1u << 30;
 }  // namespace
 
 // Instantiation thread. The steps follow the VST2 effect's constructor, so both start from the same
-// state: the fresh record's values set in index order, then the rate, then the user data file.
-KeltoLv2::KeltoLv2(double hostRate, const LV2_URID_Map* map)
-    : mapped(map && map->map), rate(static_cast<float>(hostRate)) {
+// state: the core's fresh values (program 0), then the rate, then the controller file.
+KeltoLv2::KeltoLv2(double hostRate, const LV2_URID_Map* map) : mapped(map && map->map) {
     if (mapped) {
         urids = KeltoUrids(*map);
         lv2_atom_forge_init(&forge, const_cast<LV2_URID_Map*>(map));
     }
 
-    for (int32_t k = 0; k < kNumParams; ++k) {
-        core.storeParameter(k, paramTable[k].initial, nullptr);
-        lastPortBits[k] = std::bit_cast<uint32_t>(paramTable[k].initial);
-    }
-    core.setRate(rate);
-    core.readUserData();
+    for (int32_t k = 0; k < kNumParams; ++k) lastPortBits[k] = std::bit_cast<uint32_t>(paramTable[k].initial);
+    core.setRate(static_cast<float>(hostRate));
+    core.readControllerFile();
 }
 
-// Instantiation thread (cleanup): the user data file, shared with the VST2 module.
-KeltoLv2::~KeltoLv2() { core.writeUserData(); }
+// Instantiation thread (cleanup): the controller file, shared with the VST2 module.
+KeltoLv2::~KeltoLv2() { core.writeControllerFile(); }
 
 void KeltoLv2::connect(uint32_t port, void* data) {
     switch (port) {
@@ -65,7 +61,7 @@ void KeltoLv2::connect(uint32_t port, void* data) {
 }
 
 // Instantiation thread, while no run is going on: as the VST2 resume and suspend.
-void KeltoLv2::activate() { core.switchOn(rate); }
+void KeltoLv2::activate() { core.switchOn(); }
 
 void KeltoLv2::deactivate() { core.switchOff(); }
 
@@ -94,16 +90,15 @@ void KeltoLv2::readControlInput(uint32_t frames) {
         if (atom->type == urids.midiEvent) {
             if (atom->size < 3) continue;
             const auto* bytes = reinterpret_cast<const uint8_t*>(atom + 1);
-            int32_t parameter = -1;
-            float value = 0.0f;
-            if (core.controlChange(bytes[0], bytes[1], bytes[2], parameter, value)) {
-                core.storeParameter(parameter, value, nullptr);
-                pendingValues |= 1u << parameter;
-            }
+            core.midiMessage(bytes[0], bytes[1], bytes[2]);
         } else {
             readObject(atom, event.frames, frames);
         }
     }
+    // The UI hears of a controller's set through the notify port, with the value then current.
+    int32_t index;
+    float value;
+    while (core.nextHostChange(index, value)) pendingValues |= 1u << index;
 }
 
 void KeltoLv2::readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames) {
@@ -123,13 +118,12 @@ void KeltoLv2::readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames) 
     // The UI's learn messages: the last of each key counts; a message lacking a key is ignored.
     const atoms::MessageFields m = atoms::readMessageFields(object, urids.messageKeys(), urids.numberTypes());
     if (type == urids.learnMode && m.hasOn) {
-        core.learnMode.store(m.on != 0.0 ? 1 : 0, std::memory_order_relaxed);
+        core.setLearnMode(m.on != 0.0);
         pendingLearn = true;
     } else if (type == urids.learnAim && m.hasIndex && m.hasValue && std::fabs(m.index) < 1e9) {
         // As the VST2 editor aims: the target is kept as given (the core ignores one outside the
         // table) and the value set without telling the host.
-        core.learnTarget.store(static_cast<int32_t>(m.index), std::memory_order_relaxed);
-        core.storeParameter(static_cast<int32_t>(m.index), atoms::toFloat(m.value), nullptr);
+        core.aimLearn(static_cast<int32_t>(m.index), atoms::toFloat(m.value));
     }
 }
 
@@ -176,7 +170,7 @@ void KeltoLv2::applyChangedPorts() {
         const uint32_t bits = std::bit_cast<uint32_t>(value);
         if (bits == lastPortBits[k]) continue;
         lastPortBits[k] = bits;
-        core.storeParameter(k, value, nullptr);
+        core.setParameter(k, value);
     }
 }
 
@@ -193,23 +187,17 @@ void KeltoLv2::process(uint32_t frames) {
             in[c] = audioIn[c] ? audioIn[c] + done : silence;
             out[c] = audioOut[c] ? audioOut[c] + done : sink[c];
         }
-        core.processBlock(in, out, static_cast<int32_t>(n), &answerTransport, this);
+        core.process(in, out, static_cast<int32_t>(n), &answerTransport, this);
         done += n;
     }
 }
 
 // Audio thread, at the engine's control updates: the position as it stood at the block's start.
-void KeltoLv2::answerTransport(void* context, TransportInfo& info) {
+void KeltoLv2::answerTransport(void* context, HostTransport& transport) {
     const HostPosition& p = static_cast<KeltoLv2*>(context)->position;
-    info = TransportInfo{};
-    if (p.tempoKnown) {
-        info.flags |= kTransportTempoValid;
-        info.tempo = p.tempo;
-    }
-    if (p.positionKnown) {
-        info.flags |= kTransportPpqPosValid;
-        info.ppqPos = p.quarters;
-    }
+    if (p.tempoKnown) transport.tempo = p.tempo;
+    if (p.positionKnown) transport.quarters = p.quarters;
+    transport.playing = p.speed != 0.0;
 }
 
 // While rolling, the next block starts as many quarter notes later as the frames after the latest
@@ -218,7 +206,7 @@ void KeltoLv2::advancePosition() {
     if (!position.positionKnown || !position.tempoKnown || position.speed == 0.0 || framesAfterPosition == 0) return;
     const double advanced =
         position.quarters + static_cast<double>(framesAfterPosition) * position.tempo * position.speed /
-                                (60.0 * static_cast<double>(rate));
+                                (60.0 * static_cast<double>(core.rate()));
     if (std::isfinite(advanced)) position.quarters = advanced;
 }
 
@@ -237,7 +225,7 @@ void KeltoLv2::writeNotifications() {
         lv2_atom_forge_frame_time(&forge, 0);
         lv2_atom_forge_object(&forge, &object, 0, urids.learnState);
         lv2_atom_forge_key(&forge, urids.keyOn);
-        lv2_atom_forge_bool(&forge, core.learnMode.load(std::memory_order_relaxed) == 1);
+        lv2_atom_forge_bool(&forge, core.learnMode());
         lv2_atom_forge_pop(&forge, &object);
         pendingLearn = false;
     }
@@ -248,7 +236,7 @@ void KeltoLv2::writeNotifications() {
         lv2_atom_forge_key(&forge, urids.keyIndex);
         lv2_atom_forge_int(&forge, k);
         lv2_atom_forge_key(&forge, urids.keyValue);
-        lv2_atom_forge_float(&forge, core.params.paramValues[k].load(std::memory_order_relaxed));
+        lv2_atom_forge_float(&forge, core.parameter(k));
         lv2_atom_forge_pop(&forge, &object);
         pendingValues &= ~(1u << k);
     }

@@ -9,7 +9,7 @@
 #include "lv2/atom/forge.h"
 #include "lv2/plugin/AtomReader.h"
 #include "lv2/urid/urid.h"
-#include "plugin/KeltoCore.h"
+#include "core/KeltoCore.h"
 
 // The host's transport as the latest time:Position gave it, carried on over the frames processed.
 struct HostPosition {
@@ -44,12 +44,11 @@ private:
     void advancePosition();
     void writeNotifications();
 
-    static void answerTransport(void* context, TransportInfo& info);
+    static void answerTransport(void* context, HostTransport& transport);
 
     bool mapped;  // the host gave a URID map: the atom ports are read and written
     KeltoUrids urids{};
     LV2_Atom_Forge forge{};
-    float rate;  // as the VST2 effect keeps it
 
     // Port buffers; null while unconnected.
     const float* audioIn[2] = {nullptr, nullptr};

@@ -9,7 +9,6 @@
 #include <new>
 
 #include "editor/KeltoEditor.h"
-#include "gui/CFrame.h"
 #include "lv2/KeltoPorts.h"
 #include "lv2/KeltoUris.h"
 #include "lv2/ui/KeltoUiLink.h"
@@ -82,22 +81,23 @@ LV2UI_Handle instantiate(const LV2UI_Descriptor*, const char* pluginUri, const c
     host.controller = controller;
     host.touch = found.touch;
     host.resize = found.resize;
-    host.scaleFactor = scaleFactor(found.options, *found.map);
 
     std::unique_ptr<KeltoUi> ui(new (std::nothrow) KeltoUi(host, *found.map));
     if (!ui) return nullptr;
-    ui->editor.reset(new (std::nothrow) KeltoEditor(ui->link, nullptr));
+    ui->editor.reset(new (std::nothrow) KeltoEditor(ui->link));
     if (!ui->editor) return nullptr;
+    ui->editor->setHostScale(scaleFactor(found.options, *found.map));
     // The size is asked for before the window opens, as VST2 hosts ask, so the editor decides its
     // scale then; should it settle on another one on the parent window, it asks for that size
     // itself while opening. Otherwise the window's size is announced here.
-    ERect* rect = nullptr;
-    ui->editor->getRect(&rect);
-    if (!ui->editor->open(found.parent) || !ui->editor->getFrame()) return nullptr;
+    ui->editor->getRect();
+    if (!ui->editor->open(found.parent)) return nullptr;
     ui->link.attach(ui->editor.get());
-    *widget = reinterpret_cast<LV2UI_Widget>(ui->editor->getFrame()->getWindow());
-    if (ui->link.windowSizeRequests() == 0 && ui->editor->getRect(&rect) && rect)
-        ui->link.requestWindowSize(rect->right - rect->left, rect->bottom - rect->top);
+    *widget = reinterpret_cast<LV2UI_Widget>(ui->editor->getWindow());
+    if (ui->link.windowSizeRequests() == 0) {
+        const CRect size = ui->editor->getRect();
+        ui->link.requestWindowSize(size.width(), size.height());
+    }
     // The ports may not show what the plug-in holds (MIDI control, learn): it answers with its own.
     ui->link.requestState();
     return ui.release();
@@ -131,8 +131,7 @@ int idle(LV2UI_Handle handle) {
     KeltoUi* ui = static_cast<KeltoUi*>(handle);
     if (!ui || !ui->editor) return 1;
     ui->editor->idle();
-    CFrame* frame = ui->editor->getFrame();
-    return frame && frame->getWindow() != 0 ? 0 : 1;
+    return ui->editor->isOpen() ? 0 : 1;
 }
 
 const LV2UI_Idle_Interface idleInterface = {idle};

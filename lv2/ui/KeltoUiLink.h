@@ -21,7 +21,6 @@ struct KeltoUiHost {
     LV2UI_Controller controller = nullptr;
     const LV2UI_Touch* touch = nullptr;
     const LV2UI_Resize* resize = nullptr;
-    float scaleFactor = 0.0f;  // the ui:scaleFactor option; 0 where the host gives none
 };
 
 // One message from the plug-in, read from a notify-port atom.
@@ -53,7 +52,6 @@ public:
     void endGesture(int32_t index) override;
     void setLearnMode(bool on) override;
     void aimLearn(int32_t index, float value) override;
-    float hostScale() override { return host.scaleFactor; }
     bool requestWindowSize(int32_t width, int32_t height) override;
 
     // From the host's port_event: a control port's value, or an atom from the notify port.

@@ -19,10 +19,9 @@
 
 namespace {
 
-void steadyTransport(void* context, TransportInfo& info) {
-    info.flags = kTransportTempoValid | kTransportPpqPosValid;
-    info.tempo = 97.0;
-    info.ppqPos = *static_cast<double*>(context);
+void steadyTransport(void* context, HostTransport& transport) {
+    transport.tempo = 97.0;
+    transport.quarters = *static_cast<double*>(context);
 }
 
 struct Engine {

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "gui/BitmapResources.h"
+#include "editor/resources/KeltoPictures.h"
 #include "tests/support/ModuleFixture.h"
 #include "tests/support/XErrors.h"
 
@@ -46,7 +46,7 @@ struct Picture {
 // The set drawn for `scale`: 1, 1.5 or 2.
 inline Picture decodePicture(int id, double scale = 1.0) {
     Picture picture;
-    BitmapResource resource = findBitmapResource(id, scale);
+    BitmapResource resource = keltoPictures().find(id, scale);
     if (!resource.data) return picture;
     png_image image;
     std::memset(&image, 0, sizeof image);

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "editor/EditorLayout.h"
+#include "editor/resources/KeltoPictures.h"
 #include "gui/CBitmap.h"
 #include "gui/CControl.h"
 
@@ -15,7 +16,7 @@ struct PictureSize {
 };
 
 PictureSize sizeOf(int id) {
-    CBitmap* bitmap = new CBitmap(id);
+    CBitmap* bitmap = new CBitmap(keltoPictures(), id);
     PictureSize size{bitmap->getWidth(), bitmap->getHeight()};
     bitmap->forget();
     return size;

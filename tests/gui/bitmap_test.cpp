@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "gui/BitmapResources.h"
+#include "editor/resources/KeltoPictures.h"
 #include "gui/CBitmap.h"
 
 namespace {
 
 std::vector<unsigned char> resourceBytes(int id) {
-    const BitmapResource r = findBitmapResource(id);
+    const BitmapResource r = keltoPictures().find(id);
     if (!r.data) return {};
     return std::vector<unsigned char>(r.data, r.data + r.size);
 }
@@ -59,7 +59,7 @@ TEST(Bitmap, EveryPictureLoadsWithItsHeadersSizeAndPremultipliedPixels) {
     for (int id = 128; id <= 140; ++id) {
         const std::vector<unsigned char> bytes = resourceBytes(id);
         ASSERT_GT(bytes.size(), 33u) << id;
-        CBitmap* bitmap = new CBitmap(id);
+        CBitmap* bitmap = new CBitmap(keltoPictures(), id);
         ASSERT_TRUE(bitmap->isLoaded()) << id;
         EXPECT_EQ(bitmap->getResourceId(), id);
         EXPECT_EQ(static_cast<uint32_t>(bitmap->getWidth()), bigEndian(bytes.data() + 16)) << id;
@@ -81,7 +81,7 @@ TEST(Bitmap, EveryPictureLoadsWithItsHeadersSizeAndPremultipliedPixels) {
         bitmap->forget();
     }
     // The background covers the whole window.
-    CBitmap* background = new CBitmap(128);
+    CBitmap* background = new CBitmap(keltoPictures(), 128);
     EXPECT_EQ(background->getWidth(), 552);
     EXPECT_EQ(background->getHeight(), 372);
     for (size_t i = 0; i < 552u * 372u; ++i) ASSERT_EQ(background->getPixels()[i] >> 24, 255u) << i;
@@ -89,7 +89,7 @@ TEST(Bitmap, EveryPictureLoadsWithItsHeadersSizeAndPremultipliedPixels) {
 }
 
 TEST(Bitmap, ReferencesKeepThePictureUntilTheLastForget) {
-    CBitmap* bitmap = new CBitmap(129);
+    CBitmap* bitmap = new CBitmap(keltoPictures(), 129);
     bitmap->remember();
     bitmap->forget();
     EXPECT_TRUE(bitmap->isLoaded());  // still alive: one reference left
@@ -98,7 +98,7 @@ TEST(Bitmap, ReferencesKeepThePictureUntilTheLastForget) {
 
 TEST(Bitmap, NumbersWithoutAPictureLeaveItEmpty) {
     for (int id : {-1, 0, 127, 141, 1 << 30}) {
-        CBitmap* bitmap = new CBitmap(id);
+        CBitmap* bitmap = new CBitmap(keltoPictures(), id);
         EXPECT_FALSE(bitmap->isLoaded()) << id;
         EXPECT_EQ(bitmap->getPixels(), nullptr) << id;
         bitmap->forget();

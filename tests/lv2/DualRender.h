@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/Stereo.h"
 #include "tests/lv2/Lv2Host.h"
 #include "tests/midi/ConfigFolder.h"
 #include "tests/support/ModuleFixture.h"
@@ -38,23 +39,8 @@ struct Script {
     double startQuarters = 3.25;
 };
 
-struct Stereo {
-    std::vector<float> left, right;
-};
-
-// Two tones and a little noise, from a fixed generator.
-inline Stereo testSignal(uint32_t frames, double rate) {
-    Stereo s{std::vector<float>(frames), std::vector<float>(frames)};
-    uint32_t noise = 12345;
-    for (uint32_t i = 0; i < frames; ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        const float n = static_cast<float>(static_cast<int32_t>(noise) >> 8) * (0.05f / 8388608.0f);
-        const double t = i / rate;
-        s.left[i] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * t)) + n;
-        s.right[i] = static_cast<float>(0.4 * std::sin(2.0 * M_PI * 659.0 * t + 1.0)) - n;
-    }
-    return s;
-}
+using harness::Stereo;
+using harness::testSignal;
 
 // Controllers the map file binds, and to which parameters.
 struct Binding {
@@ -158,19 +144,6 @@ inline Stereo renderLv2(const Script& script) {
     });
 }
 
-// The first frame where the two differ in any bit, or -1.
-inline long firstDifference(const Stereo& a, const Stereo& b) {
-    for (size_t i = 0; i < a.left.size(); ++i)
-        if (std::bit_cast<uint32_t>(a.left[i]) != std::bit_cast<uint32_t>(b.left[i]) ||
-            std::bit_cast<uint32_t>(a.right[i]) != std::bit_cast<uint32_t>(b.right[i]))
-            return static_cast<long>(i);
-    return a.left.size() == b.left.size() ? -1 : static_cast<long>(a.left.size());
-}
-
-// True when the output is not just the input passed through or silence: the effect did something.
-inline bool differsFromInput(const Stereo& out, const Script& script) {
-    const Stereo in = testSignal(script.frames, script.rate);
-    return firstDifference(in, out) >= 0;
-}
+using harness::firstDifference;
 
 }  // namespace lv2_test

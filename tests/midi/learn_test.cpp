@@ -6,6 +6,7 @@
 
 #include "tests/midi/ConfigFolder.h"
 #include "tests/midi/InProcess.h"
+#include "tests/support/CoreProbe.h"
 
 using midi_test::AutomateCall;
 using midi_test::ConfigFolder;
@@ -40,21 +41,21 @@ TEST_P(Learn, BindsAndDrivesAsTheSwitchAndTargetSay) {
     const LearnCase& c = GetParam();
     ConfigFolder folder;
     auto fx = newKelto();
-    fx->midiMap[kController] = c.entryBefore;
-    fx->learnMode.store(c.mode);
-    fx->learnTarget.store(c.target);
+    KeltoCoreProbe::midiMap(fx->core())[kController] = c.entryBefore;
+    KeltoCoreProbe::learnMode(fx->core()).store(c.mode);
+    KeltoCoreProbe::learnTarget(fx->core()).store(c.target);
 
     float before[kNumParams];
     for (int p = 0; p < kNumParams; ++p) before[p] = fx->getParameter(p);
 
     EXPECT_EQ(sendMidi(*fx, c.status, kController, c.value), 1);
 
-    EXPECT_EQ(fx->midiMap[kController], c.entryAfter);
-    EXPECT_EQ(fx->learnTarget.load(), c.targetAfter);
-    EXPECT_EQ(fx->learnMode.load(), c.mode) << "learn is switched only by the editor";
+    EXPECT_EQ(KeltoCoreProbe::midiMap(fx->core())[kController], c.entryAfter);
+    EXPECT_EQ(KeltoCoreProbe::learnTarget(fx->core()).load(), c.targetAfter);
+    EXPECT_EQ(KeltoCoreProbe::learnMode(fx->core()).load(), c.mode) << "learn is switched only by the editor";
     for (int other = 0; other < 128; ++other) {
         if (other == kController) continue;
-        EXPECT_EQ(fx->midiMap[other], 31) << "controller " << other;
+        EXPECT_EQ(KeltoCoreProbe::midiMap(fx->core())[other], 31) << "controller " << other;
     }
     auto calls = takeAutomateCalls();
     if (c.automatedIndex < 0) {
@@ -98,28 +99,28 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LearnSequence, TargetSurvivesLearnSwitchedOffAndIsUsedWhenSwitchedOnAgain) {
     ConfigFolder folder;
     auto fx = newKelto();
-    fx->learnMode.store(1);
-    fx->learnTarget.store(10);
-    fx->learnMode.store(0);
+    KeltoCoreProbe::learnMode(fx->core()).store(1);
+    KeltoCoreProbe::learnTarget(fx->core()).store(10);
+    KeltoCoreProbe::learnMode(fx->core()).store(0);
     sendMidi(*fx, 0xB0, 3, 127);
-    EXPECT_EQ(fx->midiMap[3], 31);
-    fx->learnMode.store(1);
+    EXPECT_EQ(KeltoCoreProbe::midiMap(fx->core())[3], 31);
+    KeltoCoreProbe::learnMode(fx->core()).store(1);
     sendMidi(*fx, 0xB2, 3, 127);
-    EXPECT_EQ(fx->midiMap[3], 32 + 10);
-    EXPECT_EQ(fx->learnTarget.load(), -1);
+    EXPECT_EQ(KeltoCoreProbe::midiMap(fx->core())[3], 32 + 10);
+    EXPECT_EQ(KeltoCoreProbe::learnTarget(fx->core()).load(), -1);
 }
 
 TEST(LearnSequence, OneBindingPerTouchAndSeveralControllersOnOneParameter) {
     ConfigFolder folder;
     auto fx = newKelto();
-    fx->learnMode.store(1);
-    fx->learnTarget.store(3);
+    KeltoCoreProbe::learnMode(fx->core()).store(1);
+    KeltoCoreProbe::learnTarget(fx->core()).store(3);
     sendMidi(*fx, 0xB0, 1, 10);
     sendMidi(*fx, 0xB0, 2, 10);  // no target any more: not bound
-    fx->learnTarget.store(3);
+    KeltoCoreProbe::learnTarget(fx->core()).store(3);
     sendMidi(*fx, 0xB0, 2, 10);
-    EXPECT_EQ(fx->midiMap[1], 35);
-    EXPECT_EQ(fx->midiMap[2], 35);
+    EXPECT_EQ(KeltoCoreProbe::midiMap(fx->core())[1], 35);
+    EXPECT_EQ(KeltoCoreProbe::midiMap(fx->core())[2], 35);
     takeAutomateCalls();
     sendMidi(*fx, 0xB0, 1, 127);
     sendMidi(*fx, 0xB0, 2, 0);
@@ -135,8 +136,8 @@ TEST(LearnSequence, ALearnedBindingIsSavedAndReadByTheNextInstance) {
     ConfigFolder folder;
     {
         auto fx = newKelto();
-        fx->learnMode.store(1);
-        fx->learnTarget.store(4);
+        KeltoCoreProbe::learnMode(fx->core()).store(1);
+        KeltoCoreProbe::learnTarget(fx->core()).store(4);
         sendMidi(*fx, 0xB0, kController, 100);
     }
     auto bytes = folder.readData();
@@ -145,7 +146,7 @@ TEST(LearnSequence, ALearnedBindingIsSavedAndReadByTheNextInstance) {
     EXPECT_EQ((*bytes)[midi_test::kLeading + kController], 36);
 
     auto next = newKelto();
-    EXPECT_EQ(next->midiMap[kController], 36);
+    EXPECT_EQ(KeltoCoreProbe::midiMap(next->core())[kController], 36);
     sendMidi(*next, 0xB0, kController, 127);
     auto calls = takeAutomateCalls();
     ASSERT_EQ(calls.size(), 1u);

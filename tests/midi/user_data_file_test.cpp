@@ -10,6 +10,7 @@
 #include "platform/userdata/UserData.h"
 #include "tests/midi/ConfigFolder.h"
 #include "tests/midi/InProcess.h"
+#include "tests/support/CoreProbe.h"
 
 using midi_test::Bytes;
 using midi_test::ConfigFolder;
@@ -117,7 +118,7 @@ TEST(ReplaceFile, InstancesDestroyedTogetherNeverTearTheFile) {
         writers.emplace_back([w] {
             for (int round = 0; round < kRounds; ++round) {
                 Kelto effect(midi_test::recordingHost);
-                std::memset(effect.midiMap, 32 + w, sizeof effect.midiMap);
+                std::memset(KeltoCoreProbe::midiMap(effect.core()), 32 + w, 128);
             }
         });
     for (auto& writer : writers) writer.join();

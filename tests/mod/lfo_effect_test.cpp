@@ -5,6 +5,7 @@
 
 #include "plugin/Kelto.h"
 #include "tests/mod/SignalSupport.h"
+#include "tests/support/CoreProbe.h"
 
 namespace {
 
@@ -35,19 +36,19 @@ TEST(LfoInEffect, AHundredFrameBlockEvaluatesEachLfoSevenTimes) {
         e.fx.setParameter(base + (kLfo1Bank - kLfo1Rate), 0.5f);
         e.fx.setParameter(base + (kLfo1Wave - kLfo1Rate), 15.0f / 31.0f);
     }
-    ASSERT_EQ(e.fx.lfo[0].wave.load(), 47);
-    ASSERT_EQ(e.fx.lfo[1].wave.load(), 47);
-    e.fx.lfo[0].increment.store(0xFFFFFFFFu, kRelaxed);
-    e.fx.lfo[1].increment.store(0xFFFFFFFFu, kRelaxed);
-    Rand15 reference{e.fx.lfoRandom.state};
+    ASSERT_EQ(KeltoCoreProbe::lfo(e.fx.core())[0].wave.load(), 47);
+    ASSERT_EQ(KeltoCoreProbe::lfo(e.fx.core())[1].wave.load(), 47);
+    KeltoCoreProbe::lfo(e.fx.core())[0].increment.store(0xFFFFFFFFu, kRelaxed);
+    KeltoCoreProbe::lfo(e.fx.core())[1].increment.store(0xFFFFFFFFu, kRelaxed);
+    Rand15 reference{KeltoCoreProbe::lfoRandom(e.fx.core()).state};
     e.process(100);
     for (int draw = 0; draw < 14; ++draw) reference.next();
-    EXPECT_EQ(e.fx.lfoRandom.state, reference.state);
-    EXPECT_EQ(e.fx.lfo[0].phase, 0u - 100u);
-    EXPECT_EQ(e.fx.lfo[1].phase, 0u - 100u);
+    EXPECT_EQ(KeltoCoreProbe::lfoRandom(e.fx.core()).state, reference.state);
+    EXPECT_EQ(KeltoCoreProbe::lfo(e.fx.core())[0].phase, 0u - 100u);
+    EXPECT_EQ(KeltoCoreProbe::lfo(e.fx.core())[1].phase, 0u - 100u);
     e.process(40);  // 16 + 16 + 8
     for (int draw = 0; draw < 6; ++draw) reference.next();
-    EXPECT_EQ(e.fx.lfoRandom.state, reference.state);
+    EXPECT_EQ(KeltoCoreProbe::lfoRandom(e.fx.core()).state, reference.state);
 }
 
 // The free rate of RATE 0.4 is 0.4^2 * 9.99 + 0.01 = 1.6084 Hz: trunc(1.6084001 * 2^32 / 44100) = 156644.
@@ -55,13 +56,13 @@ TEST(LfoInEffect, SyncOffRunsTheFreeRateFromTheNextSubBlock) {
     Effect e;
     e.fx.setParameter(kLfo1Rate, 0.4f);
     e.fx.setParameter(kLfo1Sync, 1.0f);
-    e.fx.lfo[0].increment.store(48695u, kRelaxed);  // as a tempo of 120 bpm would have left it
+    KeltoCoreProbe::lfo(e.fx.core())[0].increment.store(48695u, kRelaxed);  // as a tempo of 120 bpm would have left it
     e.process(16);
-    const uint32_t before = e.fx.lfo[0].phase;
+    const uint32_t before = KeltoCoreProbe::lfo(e.fx.core())[0].phase;
     e.fx.setParameter(kLfo1Sync, 0.0f);
     e.process(16);
-    EXPECT_EQ(e.fx.lfo[0].phase - before, 156644u * 16u);
-    EXPECT_EQ(e.fx.lfo[0].increment.load(), 156644u);
+    EXPECT_EQ(KeltoCoreProbe::lfo(e.fx.core())[0].phase - before, 156644u * 16u);
+    EXPECT_EQ(KeltoCoreProbe::lfo(e.fx.core())[0].increment.load(), 156644u);
 }
 
 TEST(LfoInEffect, SuspendRestartsThePhasesAndResumeKeepsTheFreeRates) {
@@ -69,15 +70,15 @@ TEST(LfoInEffect, SuspendRestartsThePhasesAndResumeKeepsTheFreeRates) {
     e.fx.setParameter(kLfo1Sync, 0.0f);
     e.fx.setParameter(kLfo1Rate, 0.4f);
     e.process(512);
-    EXPECT_NE(e.fx.lfo[0].phase, 0u);
+    EXPECT_NE(KeltoCoreProbe::lfo(e.fx.core())[0].phase, 0u);
     e.fx.suspend();
-    EXPECT_EQ(e.fx.lfo[0].phase, 0u);
-    EXPECT_EQ(e.fx.lfo[0].lastPhase, 0u);
-    EXPECT_EQ(e.fx.lfo[0].output, 0.0f);
+    EXPECT_EQ(KeltoCoreProbe::lfo(e.fx.core())[0].phase, 0u);
+    EXPECT_EQ(KeltoCoreProbe::lfo(e.fx.core())[0].lastPhase, 0u);
+    EXPECT_EQ(KeltoCoreProbe::lfo(e.fx.core())[0].output, 0.0f);
     e.fx.setSampleRate(48000.0f);
     e.fx.resume();
     // trunc(1.6084001 * 2^32 / 48000) = 143917
-    EXPECT_EQ(e.fx.lfo[0].increment.load(), 143917u);
+    EXPECT_EQ(KeltoCoreProbe::lfo(e.fx.core())[0].increment.load(), 143917u);
 }
 
 }  // namespace

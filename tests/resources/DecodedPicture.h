@@ -1,4 +1,4 @@
-// Test helper: a picture from findBitmapResource, its PNG header fields and its pixels as RGBA.
+// Test helper: a picture of keltoPictures(), its PNG header fields and its pixels as RGBA.
 #pragma once
 
 #include <png.h>
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "gui/BitmapResources.h"
+#include "editor/resources/KeltoPictures.h"
 
 namespace testing_support {
 
@@ -34,7 +34,7 @@ inline uint32_t readBigEndian(const unsigned char* p) {
 // The picture drawn for `scale` (the set nearest to it), or for scale 1.
 inline DecodedPicture decodePicture(int id, double scale = 1.0) {
     DecodedPicture picture;
-    const BitmapResource resource = findBitmapResource(id, scale);
+    const BitmapResource resource = keltoPictures().find(id, scale);
     if (!resource.data || resource.size < 33) return picture;
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (std::memcmp(resource.data, signature, 8) != 0) return picture;

@@ -68,10 +68,10 @@ class DensePicture : public ::testing::TestWithParam<DenseCase> {};
 
 TEST_P(DensePicture, IsTheSinglePictureTimesTheScaleInSizeAndType) {
     const DenseCase& c = GetParam();
-    const BitmapResource resource = findBitmapResource(c.id, c.scale);
+    const BitmapResource resource = keltoPictures().find(c.id, c.scale);
     ASSERT_NE(resource.data, nullptr);
     EXPECT_EQ(resource.scale, c.scale);
-    EXPECT_NE(resource.data, findBitmapResource(c.id).data) << "a set of its own, not the 1x picture again";
+    EXPECT_NE(resource.data, keltoPictures().find(c.id).data) << "a set of its own, not the 1x picture again";
     const DecodedPicture single = decodePicture(c.id);
     const DecodedPicture dense = decodePicture(c.id, c.scale);
     ASSERT_TRUE(single.ok);
@@ -117,11 +117,11 @@ TEST(DensePictures, TheNearestSetIsFound) {
         {0.5, 1.0}, {0.0, 1.0}, {-2.0, 1.0}, {NAN, 1.0}, {INFINITY, 2.0},
     };
     for (const NearestCase& c : cases) {
-        const BitmapResource resource = findBitmapResource(128, c.asked);
+        const BitmapResource resource = keltoPictures().find(128, c.asked);
         ASSERT_NE(resource.data, nullptr) << c.asked;
         EXPECT_EQ(resource.scale, c.found) << c.asked;
     }
-    EXPECT_EQ(findBitmapResource(141, 2.0).data, nullptr);
+    EXPECT_EQ(keltoPictures().find(141, 2.0).data, nullptr);
 }
 
 }  // namespace

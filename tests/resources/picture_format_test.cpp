@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(AllPictures, PictureFormat, ::testing::ValuesIn(kExpect
 class UnknownPicture : public ::testing::TestWithParam<int> {};
 
 TEST_P(UnknownPicture, HasNoData) {
-    const BitmapResource r = findBitmapResource(GetParam());
+    const BitmapResource r = keltoPictures().find(GetParam());
     EXPECT_EQ(r.data, nullptr);
     EXPECT_EQ(r.size, 0u);
 }
@@ -61,7 +61,7 @@ TEST(Pictures, EachNumberHasItsOwnData) {
     for (const Expected& a : kExpected) {
         for (const Expected& b : kExpected) {
             if (a.id >= b.id) continue;
-            EXPECT_NE(findBitmapResource(a.id).data, findBitmapResource(b.id).data) << a.id << " " << b.id;
+            EXPECT_NE(keltoPictures().find(a.id).data, keltoPictures().find(b.id).data) << a.id << " " << b.id;
         }
     }
 }

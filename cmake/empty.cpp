@@ -1,1 +1,0 @@
-// Placeholder translation unit for a library whose folders have no sources yet.
