@@ -64,3 +64,4 @@ done
 echo
 echo "Input: $(pwd)/demo/input.wav"
 echo "Results (audio and spectrograms, input left, output right): $(pwd)/demo/"
+echo "Before installing the Kelto package, ./scripts/demo.sh --remove takes the copies in ~/.vst and ~/.lv2 away again."
