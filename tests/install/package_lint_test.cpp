@@ -77,6 +77,9 @@ TEST(PackageLint, HasNoMaintainerScripts) {
 // Every binary is linked with a read-only relocation table bound at load, calls the checked libc
 // functions where the compiler could check, and has no .comment section.
 TEST(PackageLint, BinariesAreHardenedAndCarryNoCompilerBanner) {
+    // Release builds are hardened, as scripts/package.sh makes them; a sanitizer or debug build
+    // packs what its own flags gave.
+    if (std::string(KELTO_BUILD_TYPE) != "Release") GTEST_SKIP() << "a " << KELTO_BUILD_TYPE << " build";
     ScratchDir dir;
     const fs::path tree = unpack(dir);
     int binaries = 0;
