@@ -50,10 +50,11 @@ set(CPACK_PACKAGE_VENDOR "Qel Plugins")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(KELTO_PACKAGE_CONTACT "Qel Plugins" CACHE STRING "The Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${KELTO_PACKAGE_CONTACT}")
-set(kelto_holds "This package holds a VST 2.4 plug-in in /usr/lib/vst for Linux audio hosts,")
+set(kelto_holds "This package holds a VST 2.4 plug-in in /usr/lib/vst and a VST 3 bundle in\n\
+/usr/lib/vst3 for Linux audio hosts,")
 if(KELTO_LV2 AND EXISTS ${CMAKE_SOURCE_DIR}/lv2/CMakeLists.txt)
-  set(kelto_holds "This package holds a VST 2.4 plug-in in /usr/lib/vst and an LV2 bundle in\n\
-/usr/lib/lv2 for Linux audio hosts,")
+  set(kelto_holds "This package holds a VST 2.4 plug-in in /usr/lib/vst, a VST 3 bundle in\n\
+/usr/lib/vst3 and an LV2 bundle in /usr/lib/lv2 for Linux audio hosts,")
 endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "stereo frequency shifter audio effect plug-in")
 # Lines of the long description stay under 80 columns, as Debian's tools show them.

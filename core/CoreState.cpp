@@ -1,4 +1,4 @@
-// The instance's state as one versioned little-endian blob, and whether the output can ring on.
+// The instance's state as one versioned little-endian blob.
 #include <cmath>
 #include <cstring>
 
@@ -92,5 +92,3 @@ StateResult KeltoCore::loadState(const uint8_t* data, size_t size) {
     writeRecord(static_cast<int32_t>(program));
     return StateResult::loaded;
 }
-
-bool KeltoCore::ringsOn() const { return parameter(kFeedback) > 0.0f || parameter(kDelayMix) > 0.0f; }

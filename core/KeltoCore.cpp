@@ -1,6 +1,7 @@
 // The instance's set-up, parameter sets, program bank and audio blocks.
 #include "core/KeltoCore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -105,17 +106,14 @@ void KeltoCore::setRate(float rate) {
 
 float KeltoCore::rate() const { return rate_; }
 
-// A failed ring allocation leaves the engine passing audio through.
-bool KeltoCore::switchOn() { return engineResume(engine_, rate_, params_, lfo_); }
+// A failed ring allocation leaves the engine passing audio through. The engine starts afresh, so
+// no fade carries over: bypass stands where its switch is.
+bool KeltoCore::switchOn() {
+    const bool ready = engineResume(engine_, rate_, params_, lfo_);
+    bypassLength_ = std::max<int32_t>(1, static_cast<int32_t>(engine_.rateHz / 100.0));
+    bypassPosition_ = bypassOn_.load(std::memory_order_relaxed) ? bypassLength_ : 0;
+    loopAudible_.store(false, std::memory_order_relaxed);  // the ramps start from zero
+    return ready;
+}
 
 void KeltoCore::switchOff() { engineSuspend(engine_, lfo_); }
-
-void KeltoCore::process(const float* const in[2], float* const out[2], int32_t frames, TransportQuery query,
-                        void* context) {
-    if (bypass_.load(std::memory_order_relaxed) || bypassFade_ > 0) {
-        processBypassed(in, out, frames, query, context);
-        return;
-    }
-    const EngineLinks links{&tables_, &params_, lfo_, &lfoRandom_, query, context};
-    engineProcess(engine_, links, in, out, frames);
-}

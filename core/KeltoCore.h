@@ -92,7 +92,10 @@ public:
     // Audio thread: one block; `query` answers the engine's control updates (null: no time).
     void process(const float* const in[2], float* const out[2], int32_t frames, TransportQuery query,
                  void* context);
-    // Any thread: true while FEEDBACK or a delay mix can still make the output ring on.
+    // Any thread: true while the feedback loop (FEEDBACK, through which alone the delays and D-MIX
+    // reach the output) can still make the output ring on after the input stops: its target or
+    // the engine's ramped gain is above -180 dB. A NaN target, which the engine does not take up,
+    // counts as what the engine holds.
     bool ringsOn() const;
 
     // ---- bypass (formats with a bypass parameter) ----
@@ -146,13 +149,19 @@ private:
 
     std::atomic<ParameterObserver*> observer_{nullptr};
 
-    // Bypass: the switch (either thread) and the audio thread's place in the 10 ms cross-fade,
-    // 0 for the engine's output up to the fade's length for the dry input; the dry input is kept
-    // aside in pieces, as the engine may write its output over it.
-    void processBypassed(const float* const in[2], float* const out[2], int32_t frames, TransportQuery query,
-                         void* context);
-    std::atomic<bool> bypass_{false};
-    int32_t bypassFade_ = 0;
-    static constexpr int32_t kDryPiece = 256;
-    float dry_[2][kDryPiece] = {};
+    // The audio path once bypass is on or fading: the engine's output blended with the dry input,
+    // which is copied first since the output may be the input (audio thread).
+    void processBypassed(const float* const in[2], float* const out[2], int32_t frames, bool on,
+                         const EngineLinks& links);
+
+    static constexpr int32_t kDryFrames = 256;  // a multiple of the engine's sub-block: slicing changes no bit
+    std::atomic<bool> bypassOn_{false};
+    int32_t bypassLength_ = 441;  // frames of the 10 ms fade, from the engine's rate at switchOn
+    int32_t bypassPosition_ = 0;  // audio thread: 0 the engine's output, bypassLength_ the dry input
+    float dry_[2][kDryFrames] = {};
+
+    // -180 dB: a loop gain below it (a ramp's rounding remainder) leaves nothing to hear.
+    static constexpr double kInaudibleGain = 1e-9;
+    // Written by the audio thread after each block: the engine's ramped loop gain is above it.
+    std::atomic<bool> loopAudible_{false};
 };

@@ -24,6 +24,7 @@ constexpr UridRow kUridTable[] = {
     {&KeltoUrids::atomBool, LV2_ATOM__Bool},
     {&KeltoUrids::atomBeatTime, LV2_ATOM__beatTime},
     {&KeltoUrids::atomEventTransfer, LV2_ATOM__eventTransfer},
+    {&KeltoUrids::atomChunk, LV2_ATOM__Chunk},
     {&KeltoUrids::midiEvent, LV2_MIDI__MidiEvent},
     {&KeltoUrids::timePosition, LV2_TIME__Position},
     {&KeltoUrids::timeBar, LV2_TIME__bar},
@@ -41,6 +42,7 @@ constexpr UridRow kUridTable[] = {
     {&KeltoUrids::keyOn, KELTO__on},
     {&KeltoUrids::keyIndex, KELTO__index},
     {&KeltoUrids::keyValue, KELTO__value},
+    {&KeltoUrids::stateBlob, KELTO__state},
 };
 
 }  // namespace

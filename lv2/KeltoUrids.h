@@ -7,10 +7,11 @@
 // Mapped once at instantiation (all 0 where the host gave no map).
 struct KeltoUrids {
     LV2_URID atomSequence, atomObject, atomBlank, atomInt, atomLong, atomFloat, atomDouble, atomBool, atomBeatTime;
-    LV2_URID atomEventTransfer;
+    LV2_URID atomEventTransfer, atomChunk;
     LV2_URID midiEvent;
     LV2_URID timePosition, timeBar, timeBarBeat, timeBeatsPerBar, timeBeat, timeBeatUnit, timeBeatsPerMinute, timeSpeed;
     LV2_URID learnMode, learnAim, stateRequest, parameterValue, learnState, keyOn, keyIndex, keyValue;
+    LV2_URID stateBlob;
 
     KeltoUrids() = default;
     explicit KeltoUrids(const LV2_URID_Map& map);

@@ -11,6 +11,9 @@
 // Plug-in to UI, on the notify port:
 //   ParameterValue { index: atom:Int, value: atom:Float }  a parameter the ports do not show (MIDI, learn)
 //   LearnState { on: atom:Bool }                           learning is on or off
+// The instance's state, saved through state:interface: the core's state blob as one atom:Chunk.
+#define KELTO__state KELTO_URI "#state"
+
 #define KELTO__LearnMode KELTO_URI "#LearnMode"
 #define KELTO__LearnAim KELTO_URI "#LearnAim"
 #define KELTO__StateRequest KELTO_URI "#StateRequest"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds Kelto, installs the VST2 module and the LV2 bundle where Linux hosts look for them, shows
-# what a host's scan sees, and renders a synthesised demo signal through a few factory programs into demo/;
-# demo.sh --remove takes away what it installed, so that an installed package is what hosts and
-# kelto-render load again.
+# Builds Kelto, installs the VST2 module, the LV2 bundle and the VST 3 bundle where Linux hosts look
+# for them, shows what a host's scan sees, and renders a synthesised demo signal through a few factory
+# programs into demo/; demo.sh --remove takes away what it installed, so that an installed package is
+# what hosts and kelto-render load again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 installed=(
   "$HOME/.vst/Kelto.so"
   "$HOME/.lv2/Kelto.lv2"
+  "$HOME/.vst3/Kelto.vst3"
 )
 if [ "${1:-}" = "--remove" ]; then
   for path in "${installed[@]}"; do
@@ -36,6 +37,12 @@ rm -rf "$HOME/.lv2/Kelto.lv2"
 cp -r build/demo/Kelto.lv2 "$HOME/.lv2/Kelto.lv2"
 echo "Installed $HOME/.lv2/Kelto.lv2"
 LV2_PATH="$HOME/.lv2" lv2info urn:qelplugins:kelto | sed -n '1,12p'
+
+# The VST 3 bundle likewise, whole, where Linux hosts look for bundles of the user's own.
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Kelto.vst3"
+cp -r build/demo/Kelto.vst3 "$HOME/.vst3/Kelto.vst3"
+echo "Installed $HOME/.vst3/Kelto.vst3"
 
 # The input is made here, never downloaded: four bars of chords with kick, snare and hi-hat at 120 BPM.
 render=build/demo/tools/kelto-render/kelto-render
@@ -64,4 +71,4 @@ done
 echo
 echo "Input: $(pwd)/demo/input.wav"
 echo "Results (audio and spectrograms, input left, output right): $(pwd)/demo/"
-echo "Before installing the Kelto package, ./scripts/demo.sh --remove takes the copies in ~/.vst and ~/.lv2 away again."
+echo "Before installing the Kelto package, ./scripts/demo.sh --remove takes the copies in ~/.vst, ~/.lv2 and ~/.vst3 away again."

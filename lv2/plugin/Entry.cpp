@@ -5,6 +5,7 @@
 #include "lv2/KeltoUris.h"
 #include "lv2/core/lv2.h"
 #include "lv2/plugin/KeltoLv2.h"
+#include "lv2/plugin/KeltoLv2State.h"
 #include "lv2/urid/urid.h"
 
 namespace {
@@ -29,7 +30,10 @@ void deactivate(LV2_Handle handle) { self(handle)->deactivate(); }
 
 void cleanup(LV2_Handle handle) { delete self(handle); }
 
-const void* extensionData(const char*) { return nullptr; }
+// Discovery class: any thread. The state interface saves and restores the user's bank.
+const void* extensionData(const char* uri) {
+    return uri && std::strcmp(uri, LV2_STATE__interface) == 0 ? &keltoLv2StateInterface : nullptr;
+}
 
 const LV2_Descriptor descriptor = {
     KELTO_URI, instantiate, connectPort, activate, run, deactivate, cleanup, extensionData,

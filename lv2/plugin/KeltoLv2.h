@@ -8,6 +8,7 @@
 #include "lv2/atom/atom.h"
 #include "lv2/atom/forge.h"
 #include "lv2/plugin/AtomReader.h"
+#include "lv2/state/state.h"
 #include "lv2/urid/urid.h"
 #include "core/KeltoCore.h"
 
@@ -32,6 +33,11 @@ public:
     void activate();
     void deactivate();
     void run(uint32_t frames);
+
+    // The instance's state through state:interface (lv2/plugin/KeltoLv2State.cpp). Save may come
+    // on any thread, also while run is going on; restore only while no other call is.
+    LV2_State_Status saveState(LV2_State_Store_Function store, LV2_State_Handle handle) const;
+    LV2_State_Status restoreState(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
 private:
     KeltoCore core;

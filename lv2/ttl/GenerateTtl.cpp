@@ -24,6 +24,7 @@ constexpr const char* kPrefixes =
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix rsz: <http://lv2plug.in/ns/ext/resize-port#> .\n"
+    "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
     "@prefix time: <http://lv2plug.in/ns/ext/time#> .\n"
     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
     "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n\n";
@@ -151,6 +152,9 @@ std::string pluginDescription(bool withUi) {
     out += "    lv2:minorVersion " KELTO_MINOR_VERSION " ;\n    lv2:microVersion " KELTO_MICRO_VERSION " ;\n";
     // Without urid:map (batch renderers offer no features) the atom ports are left alone.
     out += "    lv2:optionalFeature urid:map , lv2:hardRTCapable ;\n";
+    // The user's bank and current program, which the ports cannot carry. Restore is not declared
+    // state:threadSafeRestore: it rewrites the values the audio thread reads.
+    out += "    lv2:extensionData state:interface ;\n";
     if (withUi) out += "    ui:ui <" KELTO_UI_URI "> ;\n";
     out += "    lv2:port ";
     for (const AudioPortRow& port : kAudioPorts) {

@@ -2,15 +2,9 @@
 # Stage: fuzzing the VST2 module and the LV2 plug-in's atom input with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, each from its committed corpus for a fixed budget.
 set -euo pipefail
-jobs=${KELTO_JOBS:-2}
 found=$(mktemp -d "${KELTO_TEST_TMP:-/tmp}/fuzz.XXXXXX")
 trap 'rm -rf "$found"' EXIT
-# Without the editor: every instance would decode its pictures, which costs more than the calls
-# themselves; the validator drives the editor with any parameter value in the X server.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTO_SANITIZE=ON -DKELTO_BENCH=OFF -DKELTO_GUI=OFF \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
-  "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$PWD/tests/fuzz/coverage-ignore.txt" >/dev/null
-cmake --build build/fuzz -j "$jobs" --target kelto_fuzz kelto_lv2_fuzz
+./scripts/fuzz-build.sh kelto_fuzz kelto_lv2_fuzz
 # The run starts with every committed input (earlier crashes among them), then tries new ones.
 mkdir "$found/vst" "$found/lv2"
 build/fuzz/tests/fuzz/kelto_fuzz -runs=400000 -max_total_time=60 -max_len=8192 -timeout=10 -rss_limit_mb=2048 \

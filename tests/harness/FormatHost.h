@@ -9,8 +9,8 @@
 //          }};
 //   2. tests/harness/CMakeLists.txt gets one kelto_harness_host(...) line naming the file, its
 //      libraries and the targets it loads.
-// Every registered host then renders every script of tests/harness/identity_test.cpp, and its output
-// must equal the VST2 host's to the last bit.
+// Every registered host then renders every script of tests/harness/identity_test.cpp and
+// tests/harness/transport_guard_test.cpp, and its output must equal the VST2 host's to the last bit.
 //
 // How the runner (renderScript, tests/harness/ScriptRunner.h) calls a host, so a host only translates:
 //   open(rate) once, on a new instance switched off (the per-user controller file is in place);
@@ -73,6 +73,13 @@ public:
 
     virtual void selectProgram(int32_t program) = 0;
     virtual void setParameter(int32_t index, float value) = 0;
+
+    // How the format's shell reads a tempo or position that is not a finite number
+    // (tests/harness/transport_guard_test.cpp). True: as a field the host did not change, so the
+    // previous tempo stays in force and the previous position is carried on at it; every shell but
+    // VST2's reads them so. False: the numbers reach the engine as they come (the VST2 module's
+    // answers are fixed), and only a finite output is checked.
+    virtual bool holdsOverNonFiniteTime() const { return true; }
 
     // No state: the host has no transport to report.
     virtual void transport(const std::optional<TransportState>& state, bool announce) = 0;

@@ -40,6 +40,9 @@ public:
     void selectProgram(int32_t program) override { fx_->setProgram(program); }
     void setParameter(int32_t index, float value) override { fx_->setParameter(index, value); }
 
+    // processReplacing hands the host's tempo and position to the engine unchecked.
+    bool holdsOverNonFiniteTime() const override { return false; }
+
     // The module asks with audioMasterGetTime at its control updates: the answer is the state at
     // the start of the coming processReplacing, however the script announces it.
     void transport(const std::optional<harness::TransportState>& state, bool) override {

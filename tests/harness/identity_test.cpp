@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -39,16 +41,32 @@ const RegisteredHost* findHost(const std::vector<RegisteredHost>& hosts, const s
     return nullptr;
 }
 
+// With KELTO_HARNESS_RENDERS set, every host's output is also written into that folder as
+// SCRIPT.HOST.f32 (interleaved float32), so that the renders of two builds can be compared
+// (scripts/compare-base.sh).
+void keepRender(const Script& script, const std::string& host, const Stereo& out) {
+    const char* folder = std::getenv("KELTO_HARNESS_RENDERS");
+    if (!folder || !*folder) return;
+    std::vector<float> frames;
+    for (size_t i = 0; i < out.left.size(); ++i) frames.insert(frames.end(), {out.left[i], out.right[i]});
+    const std::string path = std::string(folder) + "/" + script.name + "." + host + ".f32";
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(frames.data()), static_cast<std::streamsize>(frames.size() * sizeof(float)));
+    EXPECT_TRUE(file.good()) << "cannot write " << path;
+}
+
 TEST_P(Identity, EveryFormatRendersTheReferenceBits) {
     const Script& script = GetParam();
     const std::vector<RegisteredHost> hosts = registeredHosts();
     const RegisteredHost* reference = findHost(hosts, kReferenceHost);
     ASSERT_NE(reference, nullptr) << "no " << kReferenceHost << " host registered";
     const Stereo expected = renderScript(*reference->make(), script, folder);
+    keepRender(script, reference->name, expected);
     EXPECT_GE(firstDifference(testSignal(script.frames, script.rate), expected), 0) << "the case must exercise the effect";
     for (const RegisteredHost& host : hosts) {
         if (&host == reference) continue;
         const Stereo got = renderScript(*host.make(), script, folder);
+        keepRender(script, host.name, got);
         const long at = firstDifference(expected, got);
         EXPECT_EQ(at, -1) << host.name << " differs from " << kReferenceHost << " first at frame " << at;
     }

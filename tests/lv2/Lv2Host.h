@@ -55,7 +55,8 @@ private:
 };
 
 // One lilv world per test program, loaded from LV2_PATH pointing at a folder that holds only the
-// bundle, as a host's scan finds it.
+// bundle, as a host's scan finds it. KELTO_TEST_LV2_PATH, when set, is such a folder of another
+// build (scripts/compare-base.sh).
 struct World {
     LilvWorld* world = nullptr;
     const LilvPlugin* plugin = nullptr;
@@ -63,7 +64,8 @@ struct World {
 
     static World& get() {
         static World* instance = [] {
-            setenv("LV2_PATH", KELTO_LV2_PATH, 1);
+            const char* other = std::getenv("KELTO_TEST_LV2_PATH");
+            setenv("LV2_PATH", other && *other ? other : KELTO_LV2_PATH, 1);
             auto* w = new World;
             w->world = lilv_world_new();
             lilv_world_load_all(w->world);
@@ -129,6 +131,7 @@ public:
     Instance& operator=(const Instance&) = delete;
 
     bool ok() const { return instance_ != nullptr; }
+    LilvInstance* lilvInstance() { return instance_; }
     void activate() {
         lilv_instance_activate(instance_);
         active_ = true;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -10,11 +11,18 @@
 
 namespace testing_support {
 
+// KELTO_TEST_MODULE, when set, names another build's module to load instead (scripts/compare-base.sh
+// renders an older commit's module through the same tests).
+inline const char* keltoModulePath() {
+    const char* other = std::getenv("KELTO_TEST_MODULE");
+    return other && *other ? other : KELTO_MODULE_PATH;
+}
+
 inline std::shared_ptr<host::PluginModule> keltoModule() {
     static std::shared_ptr<host::PluginModule> module = [] {
         std::string error;
-        auto loaded = host::PluginModule::load(KELTO_MODULE_PATH, &error);
-        if (!loaded) ADD_FAILURE() << "cannot load " << KELTO_MODULE_PATH << ": " << error;
+        auto loaded = host::PluginModule::load(keltoModulePath(), &error);
+        if (!loaded) ADD_FAILURE() << "cannot load " << keltoModulePath() << ": " << error;
         return loaded;
     }();
     return module;
