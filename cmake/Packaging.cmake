@@ -24,6 +24,9 @@ set(CMAKE_STRIP ${kelto_strip} CACHE FILEPATH "strip, with the .comment section"
 # library folder is. A loadable module needs no execute bit: Debian installs shared objects 0644.
 install(TARGETS Kelto LIBRARY DESTINATION lib/vst
   PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# CLAP hosts look in lib/clap (/usr/lib/clap, and ~/.clap for the user's own).
+install(TARGETS KeltoClap LIBRARY DESTINATION lib/clap
+  PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
 # Only the user's tools: kelto-gui, kelto-raw, kelto-artwork and kelto-demo-input serve development.
 install(TARGETS kelto-render kelto-info RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -67,8 +70,9 @@ comb and a wet/dry mix. It comes with 32 factory programs, MIDI controller
 learn and an editor window of its own.
 
 ${kelto_holds}
-and the tools kelto-render, which renders audio files through the plug-in,
-and kelto-info, which shows what a host's plug-in scan sees.")
+a CLAP plug-in in /usr/lib/clap, and the tools kelto-render, which renders
+audio files through the plug-in, and kelto-info, which shows what a host's
+plug-in scan sees.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB TGZ)
 set(CPACK_PACKAGE_FILE_NAME kelto-${PROJECT_VERSION}-linux-x86_64)

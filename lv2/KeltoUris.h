@@ -3,6 +3,9 @@
 
 #define KELTO_URI "urn:qelplugins:kelto"
 #define KELTO_UI_URI KELTO_URI "#ui"
+// The same editor as a GTK 3 widget, for GTK 3 hosts that cannot wrap an X11 UI. Hosts take the
+// first UI they can show in URI order, so this one must sort before KELTO_UI_URI.
+#define KELTO_GTK_UI_URI KELTO_URI "#gtkui"
 
 // UI to plug-in, on the control port, as atom:Object bodies:
 //   LearnMode  { on: atom:Bool }                       the MIDI LEARN button switched

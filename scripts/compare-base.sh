@@ -33,12 +33,13 @@ mkdir -p "$work/lv2-path" "$work/config" "$work/harness-base" "$work/harness-now
 ln -s "$work/build/Kelto.lv2" "$work/lv2-path/Kelto.lv2"
 export XDG_CONFIG_HOME=$work/config KELTO_SEED=20261224
 
-# Each run also compares its own LV2 bundle with its own VST2 module; its verdict is reported.
+# Each run also compares the other formats with its VST2 module (later formats are always this
+# tree's); its verdict is reported.
 harness() {
   local out=$1; shift
   if env "$@" KELTO_HARNESS_RENDERS="$out" "$build/tests/harness/test_harness" \
        --gtest_filter='*EveryFormatRendersTheReferenceBits*' >"$out.log" 2>&1; then
-    echo "compare-base: harness run ($out): LV2 equals VST2 in every script"
+    echo "compare-base: harness run ($out): every other format equals VST2 in every script"
   else
     echo "compare-base: harness run ($out): failures, see the summary:"; tail -n 20 "$out.log"
   fi
@@ -48,24 +49,28 @@ harness "$work/harness-now"
 "$build/tools/kelto-raw/kelto-raw" "$work/build/Kelto.so" "$work/raw-base"
 "$build/tools/kelto-raw/kelto-raw" "$build/Kelto.so" "$work/raw-now"
 
-# Every file of one side must exist on the other with the same bytes.
+# Every file of one side must exist on the other with the same bytes. Only the VST2 and LV2
+# renders count: formats that came later are this tree's binaries in both runs.
 status=0
 compare() {
-  local a=$1 b=$2 what=$3 n=0 differ=0 f
-  for f in "$a"/*.f32; do
+  local a=$1 b=$2 what=$3 pattern=$4 n=0 differ=0 f
+  shopt -s nullglob
+  for f in "$a"/$pattern; do
     n=$((n + 1))
     if ! cmp -s "$f" "$b/${f##*/}"; then
       differ=$((differ + 1))
       echo "  differs: $what ${f##*/}"
     fi
   done
-  local m; m=$(ls "$b" | grep -c '\.f32$' || true)
+  local others=("$b"/$pattern) m
+  m=${#others[@]}
   [ "$n" -eq "$m" ] || { echo "  $what: $n files from $base, $m from this tree"; differ=$((differ + 1)); }
   [ "$n" -gt 0 ] || { echo "  $what: no renders"; differ=1; }
   echo "compare-base: $what: $n renders, $differ differ"
   [ "$differ" -eq 0 ] || status=1
 }
-compare "$work/harness-base" "$work/harness-now" "harness (VST2 and LV2)"
-compare "$work/raw-base" "$work/raw-now" "kelto-raw (VST2)"
+compare "$work/harness-base" "$work/harness-now" "harness (VST2)" '*.VST2.f32'
+compare "$work/harness-base" "$work/harness-now" "harness (LV2)" '*.LV2.f32'
+compare "$work/raw-base" "$work/raw-now" "kelto-raw (VST2)" '*.f32'
 [ "$status" -eq 0 ] && echo "compare-base: every render is bit-identical to $base" || echo "compare-base: renders differ from $base"
 exit "$status"

@@ -11,6 +11,7 @@ installed=(
   "$HOME/.vst/Kelto.so"
   "$HOME/.lv2/Kelto.lv2"
   "$HOME/.vst3/Kelto.vst3"
+  "$HOME/.clap/Kelto.clap"
 )
 if [ "${1:-}" = "--remove" ]; then
   for path in "${installed[@]}"; do
@@ -38,6 +39,10 @@ cp -r build/demo/Kelto.lv2 "$HOME/.lv2/Kelto.lv2"
 echo "Installed $HOME/.lv2/Kelto.lv2"
 LV2_PATH="$HOME/.lv2" lv2info urn:qelplugins:kelto | sed -n '1,12p'
 
+# CLAP hosts find the module in ~/.clap.
+mkdir -p "$HOME/.clap"
+install -m 0755 build/demo/Kelto.clap "$HOME/.clap/Kelto.clap"
+echo "Installed $HOME/.clap/Kelto.clap"
 # The VST 3 bundle likewise, whole, where Linux hosts look for bundles of the user's own.
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Kelto.vst3"
@@ -71,4 +76,4 @@ done
 echo
 echo "Input: $(pwd)/demo/input.wav"
 echo "Results (audio and spectrograms, input left, output right): $(pwd)/demo/"
-echo "Before installing the Kelto package, ./scripts/demo.sh --remove takes the copies in ~/.vst, ~/.lv2 and ~/.vst3 away again."
+echo "Before installing the Kelto package, ./scripts/demo.sh --remove takes the copies in ~/.vst, ~/.lv2, ~/.vst3 and ~/.clap away again."

@@ -16,8 +16,34 @@ constexpr uint32_t kAllValues = (1u << kNumParams) - 1u;
 // header and two properties of at most 8 bytes' value each.
 constexpr uint32_t kNotificationBytes = sizeof(LV2_Atom_Event) + sizeof(LV2_Atom_Object) + 2 * (sizeof(LV2_Atom_Property) + 8);
 
+// Two positions closer than this many beats name the same moment.
+constexpr double kSameMomentBeats = 1e-6;
+
 // The most frames one engine call takes: the engine counts frames in 32 bits.
 constexpr uint32_t kMaxEngineFrames = 1u << 30;
+
+// Ardour counts musical time in ticks, 1920 to the beat: its time:Position gives the beat in the
+// bar as the float beats + ticks / 1920, and its VST2 song position is beats + ticks / 1920 in
+// double, each division made (in Debian's Ardour 7.3) as a product with the nearest 1/1920. A beat
+// in the bar that is exactly that float, divided or multiplied, for a whole number of ticks is
+// taken as the tick it stands for, and the position is the one the VST2 host gives for it.
+constexpr double kTicksPerBeat = 1920.0;
+
+std::optional<double> beatsOnTheTickGrid(double bar, double barBeat, double beatsPerBar) {
+    const float sent = static_cast<float>(barBeat);
+    if (static_cast<double>(sent) != barBeat || !(barBeat >= 0.0) || !(barBeat < beatsPerBar)) return std::nullopt;
+    const double whole = std::floor(barBeat);
+    const double ticks = std::nearbyint((barBeat - whole) * kTicksPerBeat);
+    if (ticks >= kTicksPerBeat) return std::nullopt;
+    const float wholeBeats = static_cast<float>(whole), tickCount = static_cast<float>(ticks);
+    constexpr float tick = static_cast<float>(1.0 / kTicksPerBeat);
+    const float divided = wholeBeats + tickCount / static_cast<float>(kTicksPerBeat);
+    const float multiplied = wholeBeats + tickCount * tick;
+    if (sent != divided && sent != multiplied) return std::nullopt;
+    const double beats = bar * beatsPerBar + whole;
+    if (!(std::fabs(beats) < 9007199254740992.0)) return std::nullopt;  // past 2^53 beats are not whole numbers
+    return beats + ticks * (1.0 / kTicksPerBeat);
+}
 
 }  // namespace
 
@@ -53,6 +79,9 @@ void KeltoLv2::connect(uint32_t port, void* data) {
     case kPortNotify:
         notifyOut = static_cast<LV2_Atom_Sequence*>(data);
         return;
+    case kPortTime:
+        timeIn = static_cast<const LV2_Atom_Sequence*>(data);
+        return;
     default:
         if (port >= kPortFirstParameter && port < kPortControl)
             controls[port - kPortFirstParameter] = static_cast<const float*>(data);
@@ -70,6 +99,7 @@ void KeltoLv2::deactivate() { core.switchOff(); }
 void KeltoLv2::run(uint32_t frames) {
     framesAfterPosition = frames;
     readControlInput(frames);
+    readTimeInput(frames);
     applyChangedPorts();
     process(frames);
     advancePosition();
@@ -101,6 +131,20 @@ void KeltoLv2::readControlInput(uint32_t frames) {
     while (core.nextHostChange(index, value)) pendingValues |= 1u << index;
 }
 
+// The time input carries positions only (Ardour feeds an audio track's plug-in there, and not the
+// MIDI input it has no MIDI for); anything else on it is passed over.
+void KeltoLv2::readTimeInput(uint32_t frames) {
+    if (!timeIn || !mapped) return;
+    atoms::SequenceReader reader(timeIn, sizeof(LV2_Atom) + size_t{timeIn->atom.size}, urids.atomSequence,
+                                 urids.atomBeatTime);
+    atoms::Event event;
+    while (reader.next(event)) {
+        if (event.frames < 0 || event.frames > static_cast<int64_t>(frames)) continue;
+        atoms::ObjectReader object(event.body, urids.atomObject, urids.atomBlank);
+        if (object.objectType() == urids.timePosition) readPosition(object, event.frames, frames);
+    }
+}
+
 void KeltoLv2::readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames) {
     atoms::ObjectReader object(atom, urids.atomObject, urids.atomBlank);
     const LV2_URID type = object.objectType();
@@ -128,8 +172,10 @@ void KeltoLv2::readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames) 
 }
 
 // A time:Position describes the transport at its frame. Missing or non-finite fields leave what
-// an earlier position said.
+// an earlier position said. A host that feeds both inputs may send one position twice; one stamped
+// before a position already taken in this block is older news and is passed over.
 void KeltoLv2::readPosition(atoms::ObjectReader& object, int64_t frame, uint32_t frames) {
+    if (frames - static_cast<uint32_t>(frame) > framesAfterPosition) return;
     std::optional<double> bar, barBeat, beatsPerBar, beat, beatUnit, bpm, speed;
     const atoms::NumberTypes numbers = urids.numberTypes();
     atoms::Property property;
@@ -148,15 +194,34 @@ void KeltoLv2::readPosition(atoms::ObjectReader& object, int64_t frame, uint32_t
     }
     // Beats are of the note value beatUnit; the engine counts quarter notes.
     const double quartersPerBeat = beatUnit && *beatUnit >= 1.0 ? 4.0 / *beatUnit : 1.0;
+    // Rolling on at the tempo and speed this position gives too: the position carried on to its frame.
+    std::optional<double> carried;
+    const double newTempo = bpm ? *bpm * quartersPerBeat : position.tempo;
+    if (position.positionKnown && position.tempoKnown && position.speed != 0.0 && newTempo == position.tempo &&
+        (!speed || *speed == position.speed)) {
+        const int64_t since = frame - static_cast<int64_t>(frames - framesAfterPosition);
+        carried = position.quarters +
+                  static_cast<double>(since) * position.tempo * position.speed / (60.0 * static_cast<double>(core.rate()));
+    }
     if (bpm) {
         position.tempo = *bpm * quartersPerBeat;
         position.tempoKnown = true;
     }
+    std::optional<double> quarters;
+    std::optional<double> ticked;
     if (bar && barBeat && beatsPerBar) {
-        position.quarters = (*bar * *beatsPerBar + *barBeat) * quartersPerBeat;
-        position.positionKnown = true;
+        ticked = beatsOnTheTickGrid(*bar, *barBeat, *beatsPerBar);
+        quarters = (ticked ? *ticked : *bar * *beatsPerBar + *barBeat) * quartersPerBeat;
     } else if (beat) {
-        position.quarters = *beat * quartersPerBeat;
+        quarters = *beat * quartersPerBeat;
+    }
+    if (quarters) {
+        // A host that resends the position every block as a float beat in the bar a few steps of
+        // that float off: within a millionth of a beat of the carried-on position it is the same
+        // moment, and the carried-on one the more precise. A tick is exact as it stands.
+        const bool sameMoment =
+            !ticked && carried && std::fabs(*quarters - *carried) <= kSameMomentBeats * quartersPerBeat;
+        position.quarters = sameMoment ? *carried : *quarters;
         position.positionKnown = true;
     }
     if (speed) position.speed = *speed;

@@ -43,6 +43,7 @@ private:
     KeltoCore core;
 
     void readControlInput(uint32_t frames);
+    void readTimeInput(uint32_t frames);
     void readObject(const LV2_Atom* atom, int64_t frame, uint32_t frames);
     void readPosition(atoms::ObjectReader& object, int64_t frame, uint32_t frames);
     void applyChangedPorts();
@@ -61,6 +62,7 @@ private:
     float* audioOut[2] = {nullptr, nullptr};
     const float* controls[kNumParams] = {};
     const LV2_Atom_Sequence* controlIn = nullptr;
+    const LV2_Atom_Sequence* timeIn = nullptr;
     LV2_Atom_Sequence* notifyOut = nullptr;
 
     // The last value read from each control port; a port counts as changed when its bits differ,

@@ -47,6 +47,24 @@ constexpr AudioPortRow kAudioPorts[] = {
     {kPortOutputRight, "lv2:OutputPort", "out_r", "Output 2"},
 };
 
+// The atom ports, in port order. All may stay unconnected: a host without MIDI or a UI still runs
+// the effect. The control input is the host's control port (UI messages, MIDI, and the position for
+// hosts that send it there); Ardour writes the position only into an input that has MIDI behind it
+// or that takes no MIDI at all, so on an audio track it reaches the time input alone.
+struct AtomPortRow {
+    uint32_t index;
+    const char* kind;
+    const char* supports;
+    const char* designation;  // null: none
+    const char* symbol;
+    const char* name;
+};
+constexpr AtomPortRow kAtomPorts[] = {
+    {kPortControl, "lv2:InputPort", "midi:MidiEvent , time:Position , atom:Object", "lv2:control", "control", "Control"},
+    {kPortNotify, "lv2:OutputPort", "atom:Object", nullptr, "notify", "Notify"},
+    {kPortTime, "lv2:InputPort", "time:Position", nullptr, "time", "Time"},
+};
+
 // A float with the fewest digits that read back as the same float, always with a point or an
 // exponent: a bare "1" would be an integer literal, which hosts hand over as an atom:Int.
 std::string number(float value) {
@@ -141,7 +159,22 @@ std::string presetUri(int32_t program) {
     return text;
 }
 
-std::string pluginDescription(bool withUi) {
+// Which UI binaries the bundle holds.
+struct UiChoice {
+    bool x11 = false;
+    bool gtk = false;
+};
+
+// A UI's description: its class and binary, the features it needs, and the notify port it follows.
+void uiDescription(std::string& out, const char* uri, const char* type, const char* binary, const char* features) {
+    out += "\n<" + std::string(uri) + ">\n    a " + type + " ;\n    ui:binary <" + binary + "> ;\n";
+    out += features;
+    out += "    opts:supportedOption ui:scaleFactor ;\n";
+    out += "    ui:portNotification [\n        ui:plugin <" KELTO_URI "> ;\n        lv2:symbol \"notify\" ;\n";
+    out += "        ui:protocol atom:eventTransfer\n    ] .\n";
+}
+
+std::string pluginDescription(UiChoice uis) {
     std::string out = kPrefixes;
     out += "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n\n";
     // The maintainer belongs to the project, where the vocabulary puts it; hosts look there too.
@@ -155,7 +188,8 @@ std::string pluginDescription(bool withUi) {
     // The user's bank and current program, which the ports cannot carry. Restore is not declared
     // state:threadSafeRestore: it rewrites the values the audio thread reads.
     out += "    lv2:extensionData state:interface ;\n";
-    if (withUi) out += "    ui:ui <" KELTO_UI_URI "> ;\n";
+    if (uis.gtk) out += "    ui:ui <" KELTO_GTK_UI_URI "> ;\n";
+    if (uis.x11) out += "    ui:ui <" KELTO_UI_URI "> ;\n";
     out += "    lv2:port ";
     for (const AudioPortRow& port : kAudioPorts) {
         out += "[\n        a " + std::string(port.kind) + " , lv2:AudioPort ;\n";
@@ -167,27 +201,25 @@ std::string pluginDescription(bool withUi) {
         controlPort(out, k);
         out += " , ";
     }
-    out += "[\n        a lv2:InputPort , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n";
-    out += "        atom:supports midi:MidiEvent , time:Position , atom:Object ;\n";
-    out += "        lv2:designation lv2:control ;\n";
-    // Both atom ports may stay unconnected: a host without MIDI or a UI still runs the effect.
-    out += "        lv2:portProperty lv2:connectionOptional ;\n";
-    out += "        lv2:index " + std::to_string(kPortControl) + " ;\n";
-    out += "        lv2:symbol \"control\" ;\n        lv2:name \"Control\" ;\n";
-    out += "        rsz:minimumSize " + std::to_string(kAtomPortBytes) + "\n    ] , ";
-    out += "[\n        a lv2:OutputPort , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n";
-    out += "        atom:supports atom:Object ;\n        lv2:portProperty lv2:connectionOptional ;\n";
-    out += "        lv2:index " + std::to_string(kPortNotify) + " ;\n";
-    out += "        lv2:symbol \"notify\" ;\n        lv2:name \"Notify\" ;\n";
-    out += "        rsz:minimumSize " + std::to_string(kAtomPortBytes) + "\n    ] .\n";
-    if (withUi) {
-        out += "\n<" KELTO_UI_URI ">\n    a ui:X11UI ;\n    ui:binary <Kelto_ui.so> ;\n";
-        out += "    lv2:requiredFeature urid:map , ui:idleInterface ;\n";
-        out += "    lv2:optionalFeature ui:parent , ui:resize , ui:touch , opts:options ;\n";
-        out += "    lv2:extensionData ui:idleInterface ;\n    opts:supportedOption ui:scaleFactor ;\n";
-        out += "    ui:portNotification [\n        ui:plugin <" KELTO_URI "> ;\n        lv2:symbol \"notify\" ;\n";
-        out += "        ui:protocol atom:eventTransfer\n    ] .\n";
+    for (const AtomPortRow& port : kAtomPorts) {
+        out += "[\n        a " + std::string(port.kind) + " , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n";
+        out += "        atom:supports " + std::string(port.supports) + " ;\n";
+        if (port.designation) out += "        lv2:designation " + std::string(port.designation) + " ;\n";
+        out += "        lv2:portProperty lv2:connectionOptional ;\n";
+        out += "        lv2:index " + std::to_string(port.index) + " ;\n";
+        out += "        lv2:symbol " + quoted(port.symbol) + " ;\n        lv2:name " + quoted(port.name) + " ;\n";
+        out += "        rsz:minimumSize " + std::to_string(kAtomPortBytes) + "\n    ]";
+        out += port.index + 1 == kNumPorts ? " .\n" : " , ";
     }
+    // GTK's main loop idles the GTK 3 UI itself; the host packs its widget, no parent needed.
+    if (uis.gtk)
+        uiDescription(out, KELTO_GTK_UI_URI, "ui:Gtk3UI", "Kelto_gtkui.so",
+                      "    lv2:requiredFeature urid:map ;\n    lv2:optionalFeature ui:touch , opts:options ;\n");
+    if (uis.x11)
+        uiDescription(out, KELTO_UI_URI, "ui:X11UI", "Kelto_ui.so",
+                      "    lv2:requiredFeature urid:map , ui:idleInterface ;\n"
+                      "    lv2:optionalFeature ui:parent , ui:resize , ui:touch , opts:options ;\n"
+                      "    lv2:extensionData ui:idleInterface ;\n");
     return out;
 }
 
@@ -205,10 +237,13 @@ std::string presets() {
     return out;
 }
 
-std::string manifest(bool withUi) {
+std::string manifest(UiChoice uis) {
     std::string out = kPrefixes;
     out += "<" KELTO_URI ">\n    a lv2:Plugin ;\n    lv2:binary <Kelto_dsp.so> ;\n    rdfs:seeAlso <Kelto.ttl> .\n\n";
-    if (withUi)
+    if (uis.gtk)
+        out += "<" KELTO_GTK_UI_URI ">\n    a ui:Gtk3UI ;\n    ui:binary <Kelto_gtkui.so> ;\n"
+               "    rdfs:seeAlso <Kelto.ttl> .\n\n";
+    if (uis.x11)
         out += "<" KELTO_UI_URI ">\n    a ui:X11UI ;\n    ui:binary <Kelto_ui.so> ;\n    rdfs:seeAlso <Kelto.ttl> .\n\n";
     for (int32_t p = 0; p < kNumPrograms; ++p)
         out += "<" + presetUri(p) + ">\n    a pset:Preset ;\n    lv2:appliesTo <" KELTO_URI "> ;\n"
@@ -225,16 +260,23 @@ bool writeFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-// kelto-lv2-ttl BUNDLE-FOLDER [--ui]: writes the three files into the folder.
+// kelto-lv2-ttl BUNDLE-FOLDER [--ui] [--gtk-ui]: writes the three files into the folder, with the
+// X11 UI and the GTK 3 UI as asked.
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--ui") != 0)) {
-        std::fprintf(stderr, "usage: %s BUNDLE-FOLDER [--ui]\n", argv[0]);
+    UiChoice uis;
+    bool usage = argc < 2;
+    for (int i = 2; i < argc && !usage; ++i) {
+        if (std::strcmp(argv[i], "--ui") == 0) uis.x11 = true;
+        else if (std::strcmp(argv[i], "--gtk-ui") == 0) uis.gtk = true;
+        else usage = true;
+    }
+    if (usage) {
+        std::fprintf(stderr, "usage: %s BUNDLE-FOLDER [--ui] [--gtk-ui]\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
-    const bool withUi = argc == 3;
-    const bool ok = writeFile(folder + "/manifest.ttl", manifest(withUi)) &&
-                    writeFile(folder + "/Kelto.ttl", pluginDescription(withUi)) &&
+    const bool ok = writeFile(folder + "/manifest.ttl", manifest(uis)) &&
+                    writeFile(folder + "/Kelto.ttl", pluginDescription(uis)) &&
                     writeFile(folder + "/presets.ttl", presets());
     if (!ok) std::fprintf(stderr, "%s: cannot write into %s\n", argv[0], folder.c_str());
     return ok ? 0 : 1;

@@ -20,11 +20,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "editor/resources/KeltoPictures.h"
 #include "tests/support/ModuleFixture.h"
 #include "tests/support/XErrors.h"
+#include "tests/support/ScreenLock.h"
 
 namespace editor_test {
 
@@ -119,30 +121,6 @@ inline int countDifferences(const Screenshot& shot, int left, int top, int width
     return differences;
 }
 
-// The X server is shared by every test process and the pointer with it: one editor test at a
-// time holds this lock while it has a window on the screen.
-class ScreenLock {
-public:
-    explicit ScreenLock(const std::string& display) {
-        std::string name = "/tmp/kelto-editor-test";
-        for (char c : display) name += (c == ':' || c == '/' || c == '.') ? '_' : c;
-        // Close-on-exec: a child that outlived its test would hold the lock for every other test.
-        fd = ::open((name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd >= 0) ::flock(fd, LOCK_EX);
-    }
-    ~ScreenLock() {
-        if (fd >= 0) {
-            ::flock(fd, LOCK_UN);
-            ::close(fd);
-        }
-    }
-    ScreenLock(const ScreenLock&) = delete;
-    ScreenLock& operator=(const ScreenLock&) = delete;
-
-private:
-    int fd = -1;
-};
-
 class EditorWindowTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -218,15 +196,30 @@ protected:
         settle();
     }
 
-    size_t childCount() {
+    size_t childCount() { return children().size(); }
+
+    // The windows the editor made in the host's window.
+    std::vector<Window> children() {
         Window root, parentOfParent;
-        Window* children = nullptr;
+        Window* list = nullptr;
         unsigned int count = 0;
-        // A host's window may go while the host starts: then it has no children to count.
+        // A host's window may go while the host starts: then it has no children to list.
         x_errors::Trap trap(display);
-        if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count)) return 0;
-        if (children) XFree(children);
-        return trap.failed() ? 0 : count;
+        if (!XQueryTree(display, parent, &root, &parentOfParent, &list, &count)) return {};
+        std::vector<Window> found(list, list + count);
+        if (list) XFree(list);
+        if (trap.failed()) return {};
+        return found;
+    }
+
+    // The size the editor's child window has in the host's window; 0 x 0 unless there is exactly one.
+    std::pair<int, int> childSize() {
+        const std::vector<Window> made = children();
+        if (made.size() != 1) return {0, 0};
+        XWindowAttributes attributes;
+        x_errors::Trap trap(display);
+        if (!XGetWindowAttributes(display, made[0], &attributes) || trap.failed()) return {0, 0};
+        return {attributes.width, attributes.height};
     }
 
     // The editor under test takes its idle calls here; a fixture for another format overrides it.

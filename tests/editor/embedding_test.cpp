@@ -126,30 +126,9 @@ protected:
         return true;
     }
 
-    std::pair<int, int> childSize() {
-        Window root, parentOfParent;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        XSync(display, False);
-        if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count) || count != 1) {
-            if (children) XFree(children);
-            return {0, 0};
-        }
-        XWindowAttributes attributes;
-        XGetWindowAttributes(display, children[0], &attributes);
-        XFree(children);
-        return {attributes.width, attributes.height};
-    }
-
     Window onlyChild() {
-        Window root, parentOfParent;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        XSync(display, False);
-        if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count)) return 0;
-        const Window child = count == 1 ? children[0] : 0;
-        if (children) XFree(children);
-        return child;
+        const std::vector<Window> made = children();
+        return made.size() == 1 ? made[0] : 0;
     }
 
     // The VST2 module's editor of a fresh instance on the same parent, its screenshot, and the

@@ -49,22 +49,6 @@ protected:
         return text.str();
     }
 
-    // The size the editor's child window has in the host's window.
-    std::pair<int, int> childSize() {
-        Window root, parentOfParent;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        XSync(display, False);
-        if (!XQueryTree(display, parent, &root, &parentOfParent, &children, &count) || count != 1) {
-            if (children) XFree(children);
-            return {0, 0};
-        }
-        XWindowAttributes attributes;
-        XGetWindowAttributes(display, children[0], &attributes);
-        XFree(children);
-        return {attributes.width, attributes.height};
-    }
-
     // A fresh instance's answer to effEditGetRect, its window never opened.
     static std::pair<int, int> rectOfNewInstance() {
         auto other = testing_support::newInstance();

@@ -61,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (uint32_t port = 0; port < 4; ++port)
             fx.descriptor->connect_port(fx.instance, port, connected & (1u << port) ? fx.audio[port].data() : nullptr);
         fx.descriptor->connect_port(fx.instance, kPortControl, connected & 0x10 ? fx.control.data() : nullptr);
+        // The time input reads the same bytes, through its own walk.
+        fx.descriptor->connect_port(fx.instance, kPortTime, connected & 0x10 ? fx.control.data() : nullptr);
         fx.descriptor->connect_port(fx.instance, kPortNotify, connected & 0x20 ? fx.notify.data() : nullptr);
         if (connected & 0x40) {
             const int32_t k = in.ConsumeIntegralInRange<int32_t>(0, kNumParams - 1);

@@ -26,6 +26,7 @@
 //                                                (LV2) sends it when `announce` says so (every run
 //                                                when the script repeats it, else after a change);
 //                                                one that is asked (VST2) answers with `state`;
+//                                                a CLAP host sends it with every block;
 //     process(in, out, frames)                   the run, only while switched on; the script's
 //                                                output stays silent while off.
 //   Runs are the script's host blocks, cut where an event falls inside one: every format takes its
@@ -76,10 +77,16 @@ public:
 
     // How the format's shell reads a tempo or position that is not a finite number
     // (tests/harness/transport_guard_test.cpp). True: as a field the host did not change, so the
-    // previous tempo stays in force and the previous position is carried on at it; every shell but
-    // VST2's reads them so. False: the numbers reach the engine as they come (the VST2 module's
-    // answers are fixed), and only a finite output is checked.
+    // previous tempo stays in force and the previous position is carried on at it (the LV2 and
+    // VST 3 shells). False: the numbers reach the engine as they come (the VST2 module, whose
+    // answers are fixed), and only a finite output that differs from the guarded reading is
+    // checked. A new shell answers true unless it says why not.
     virtual bool holdsOverNonFiniteTime() const { return true; }
+    // True where the format carries the song position in fixed point, 2^-31 quarter notes (CLAP): the
+    // host can send only positions on that grid, and its renders are compared with the reference's
+    // played the same positions rounded to the grid (renderScript's onPositionGrid). Such a host
+    // cannot send a position that is not finite either, so the guard cases of those are not its.
+    virtual bool positionsOnGrid() const { return false; }
 
     // No state: the host has no transport to report.
     virtual void transport(const std::optional<TransportState>& state, bool announce) = 0;

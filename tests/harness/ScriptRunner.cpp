@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "params/ParamIndex.h"
@@ -207,7 +208,13 @@ Plan planScript(const Script& script, bool withLearn) {
     return plan;
 }
 
-Stereo renderScript(FormatHost& host, const Script& script, const midi_test::ConfigFolder& folder) {
+double onQuarterGrid(double quarters) {
+    if (!(std::abs(quarters) < 4194304.0)) return quarters;
+    return std::nearbyint(std::ldexp(quarters, 31)) / 2147483648.0;
+}
+
+Stereo renderScript(FormatHost& host, const Script& script, const midi_test::ConfigFolder& folder,
+                    bool onPositionGrid) {
     Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
     const Plan plan = planScript(script, host.performsLearn());
     if (!plan.problem.empty()) {
@@ -245,7 +252,9 @@ Stereo renderScript(FormatHost& host, const Script& script, const midi_test::Con
         }
         messages.clear();
         settings.clear();
-        host.transport(run.transport, announce);
+        std::optional<TransportState> transport = run.transport;
+        if (onPositionGrid && transport && transport->quarters) *transport->quarters = onQuarterGrid(*transport->quarters);
+        host.transport(transport, announce);
         announce = false;
         const float* inputs[2] = {in.left.data() + run.start, in.right.data() + run.start};
         float* outputs[2] = {out.left.data() + run.start, out.right.data() + run.start};

@@ -38,7 +38,13 @@ Plan planScript(const Script& script, bool withLearn);
 
 // Renders the script through `host`: the plan's controller file written into `folder`, the
 // instance opened, every run played (silence while switched off). Failures are recorded with
-// gtest and give silence.
-Stereo renderScript(FormatHost& host, const Script& script, const midi_test::ConfigFolder& folder);
+// gtest and give silence. `onPositionGrid`: every song position is first rounded to the 2^-31
+// quarter grid (FormatHost::positionsOnGrid).
+Stereo renderScript(FormatHost& host, const Script& script, const midi_test::ConfigFolder& folder,
+                    bool onPositionGrid = false);
+
+// The song position as a host of fixed-point positions gives it: the nearest 2^-31 quarter note.
+// Doubles of 2^22 and beyond lie on the grid already; what is not finite stays as it is.
+double onQuarterGrid(double quarters);
 
 }  // namespace harness

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,11 +64,14 @@ TEST_P(Identity, EveryFormatRendersTheReferenceBits) {
     const Stereo expected = renderScript(*reference->make(), script, folder);
     keepRender(script, reference->name, expected);
     EXPECT_GE(firstDifference(testSignal(script.frames, script.rate), expected), 0) << "the case must exercise the effect";
+    // Hosts of fixed-point positions are compared with the reference played their positions.
+    std::optional<Stereo> onGrid;
     for (const RegisteredHost& host : hosts) {
         if (&host == reference) continue;
         const Stereo got = renderScript(*host.make(), script, folder);
         keepRender(script, host.name, got);
-        const long at = firstDifference(expected, got);
+        if (host.make()->positionsOnGrid() && !onGrid) onGrid = renderScript(*reference->make(), script, folder, true);
+        const long at = firstDifference(host.make()->positionsOnGrid() ? *onGrid : expected, got);
         EXPECT_EQ(at, -1) << host.name << " differs from " << kReferenceHost << " first at frame " << at;
     }
 }
@@ -227,6 +231,16 @@ std::vector<Script> singleScripts() {
         Script s = basic(6, 700, std::nullopt, repeat);
         s.name = std::string("TransportLater") + (repeat ? "EveryBlock" : "Once");
         s.events = {transportAt(2500, {kTempo, std::nullopt, true}), transportAt(6000, rolling(100.0f, 2.0))};
+        scripts.push_back(s);
+    }
+    for (bool repeat : {false, true}) {
+        // Tempos no host should send: none above zero, so the delays keep their lengths and the
+        // tempo-locked LFOs stand or run backwards; a song position far out, where a double's
+        // quarter notes are whole numbers.
+        Script s = basic(18, 256, rolling(), repeat);
+        s.name = std::string("UnusableTempos") + (repeat ? "EveryBlock" : "Once");
+        s.events = {transportAt(3000, rolling(0.0f, 9.0)), transportAt(6000, rolling(-120.0f, 12.0)),
+                    transportAt(9000, rolling(-0.0f, 1e15)), transportAt(11000, rolling(120.0f, 9.007199254740993e15))};
         scripts.push_back(s);
     }
     {

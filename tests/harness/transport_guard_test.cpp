@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -111,7 +112,10 @@ TEST_P(SharedReading, EveryFormatRendersTheReferenceBits) {
         << "the transport changes must change the sound";
     for (const RegisteredHost& host : all) {
         if (&host == vst2) continue;
-        const long at = firstDifference(expected, renderScript(*host.make(), script, folder));
+        // A host of fixed-point positions, against the reference played its positions.
+        const bool grid = host.make()->positionsOnGrid();
+        const Stereo reference = grid ? renderScript(*vst2->make(), script, folder, true) : Stereo{};
+        const long at = firstDifference(grid ? reference : expected, renderScript(*host.make(), script, folder));
         EXPECT_EQ(at, -1) << host.name << " differs from " << kReferenceHost << " first at frame " << at;
     }
 }
@@ -181,7 +185,14 @@ TEST_P(GuardedReading, RendersAsIfTheHostHadNotSentIt) {
     const RegisteredHost* vst2 = reference(all);
     ASSERT_NE(vst2, nullptr);
     const Stereo meant = renderScript(*vst2->make(), g.meaning, folder);
+    const bool positionCase = std::any_of(g.hostile.events.begin(), g.hostile.events.end(), [](const Event& e) {
+        return e.kind == Event::Kind::transport && e.transport.quarters && !std::isfinite(*e.transport.quarters);
+    });
     for (const RegisteredHost& host : all) {
+        // No host of fixed-point positions can send one that is not finite.
+        if (positionCase && host.make()->positionsOnGrid()) continue;
+        const bool grid = host.make()->positionsOnGrid();
+        const Stereo meantOnGrid = grid ? renderScript(*vst2->make(), g.meaning, folder, true) : Stereo{};
         const Stereo got = renderScript(*host.make(), g.hostile, folder);
         EXPECT_TRUE(allFinite(got)) << host.name;
         if (!host.make()->holdsOverNonFiniteTime()) {
@@ -189,7 +200,7 @@ TEST_P(GuardedReading, RendersAsIfTheHostHadNotSentIt) {
             EXPECT_NE(firstDifference(got, meant), -1) << host.name << " renders the guarded reading unguarded";
             continue;
         }
-        const long at = firstDifference(meant, got);
+        const long at = firstDifference(grid ? meantOnGrid : meant, got);
         EXPECT_EQ(at, -1) << host.name << " differs from the script without the field first at frame " << at;
     }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@
 namespace lv2_test {
 
 enum class TransportKind { none, everyBlock, firstBlockOnly };
+// Where the LV2 side sends the position: the control input, the time input, or both (as a host
+// that feeds every input declaring time:Position does).
+enum class PositionInput { control, time, both };
 
 // Something the host does at the first block that starts at or after `frame`.
 struct ScriptEvent {
@@ -37,6 +41,7 @@ struct Script {
     double rate = 44100.0;
     double tempo = 132.0;
     double startQuarters = 3.25;
+    PositionInput positionInput = PositionInput::control;
 };
 
 using harness::Stereo;
@@ -64,7 +69,9 @@ inline std::vector<ScriptEvent> dueEvents(const Script& script, size_t& next, ui
     return due;
 }
 
-inline Stereo renderVst(const Script& script) {
+// With `quarters`, the host rolls at the script's tempo and reports the position `quarters(block)`
+// at each block, asked for every block in turn; else as the script's transport says.
+inline Stereo renderVst(const Script& script, const std::function<double(uint32_t)>& quarters = {}) {
     const Stereo in = testSignal(script.frames, script.rate);
     Stereo out{std::vector<float>(script.frames), std::vector<float>(script.frames)};
     auto fx = testing_support::newInstance();
@@ -75,13 +82,15 @@ inline Stereo renderVst(const Script& script) {
     fx->start(static_cast<float>(script.rate), static_cast<VstInt32>(script.blockSize));
     fx->setProgram(script.program);
     host::Transport& t = fx->transport();
-    t.available = script.transport == TransportKind::everyBlock || script.transport == TransportKind::firstBlockOnly;
+    t.available = quarters || script.transport == TransportKind::everyBlock ||
+                  script.transport == TransportKind::firstBlockOnly;
     t.tempoValid = t.ppqValid = t.playing = t.available;
     t.tempo = script.tempo;
     t.ppqPos = script.startQuarters;
     size_t next = 0;
-    for (uint32_t done = 0; done < script.frames;) {
+    for (uint32_t done = 0, block = 0; done < script.frames; ++block) {
         const uint32_t n = std::min(script.blockSize, script.frames - done);
+        if (quarters) t.ppqPos = quarters(block);
         for (const ScriptEvent& e : dueEvents(script, next, done)) {
             if (e.kind == ScriptEvent::controller)
                 fx->sendMidi(0xB0, static_cast<uint8_t>(e.number), static_cast<uint8_t>(e.value));
@@ -94,6 +103,15 @@ inline Stereo renderVst(const Script& script) {
         done += n;
     }
     return out;
+}
+
+// A new LV2 instance at the script's rate, switched on, with the script's program (check ok()).
+inline std::unique_ptr<Instance> started(const Script& script) {
+    auto fx = std::make_unique<Instance>(script.rate);
+    if (!fx->ok()) return fx;
+    fx->activate();
+    fx->applyPreset(presetUri(script.program));
+    return fx;
 }
 
 // Runs the script's signal through `fx` in the script's blocks; `before(block)` may change the
@@ -140,7 +158,9 @@ inline Stereo renderLv2(const Script& script) {
         }
         const bool send = script.transport == TransportKind::everyBlock ||
                           (script.transport == TransportKind::firstBlockOnly && block == 0);
-        if (send) i.position(script.tempo, quarters, 1.0f);
+        if (send && script.positionInput != PositionInput::time) i.position(script.tempo, quarters, 1.0f);
+        if (send && script.positionInput != PositionInput::control)
+            i.position(script.tempo, quarters, 1.0f, 0, Instance::Input::time);
     });
 }
 

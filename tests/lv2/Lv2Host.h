@@ -119,7 +119,9 @@ public:
         }
         connect(kPortControl, control_.data());
         connect(kPortNotify, notify_.data());
+        connect(kPortTime, time_.data());
         lv2_atom_forge_init(&forge_, world_.urids.mapFeature());
+        lv2_atom_forge_init(&timeForge_, world_.urids.mapFeature());
         clearEvents();
     }
     ~Instance() {
@@ -163,6 +165,8 @@ public:
     void clearEvents() {
         lv2_atom_forge_set_buffer(&forge_, control_.data(), kAtomCapacity);
         lv2_atom_forge_sequence_head(&forge_, &sequence_, 0);
+        lv2_atom_forge_set_buffer(&timeForge_, time_.data(), kAtomCapacity);
+        lv2_atom_forge_sequence_head(&timeForge_, &timeSequence_, 0);
     }
     void midi(uint8_t status, uint8_t data1, uint8_t data2, int64_t frame = 0) {
         const uint8_t bytes[3] = {status, data1, data2};
@@ -170,18 +174,20 @@ public:
         lv2_atom_forge_atom(&forge_, 3, urid(LV2_MIDI__MidiEvent));
         lv2_atom_forge_write(&forge_, bytes, 3);
     }
-    // A time:Position with the position as time:beat.
-    void position(double bpm, double beat, float speed, int64_t frame = 0) {
+    // A time:Position with the position as time:beat, on the control input or the time input.
+    enum class Input { control, time };
+    void position(double bpm, double beat, float speed, int64_t frame = 0, Input input = Input::control) {
+        LV2_Atom_Forge& forge = input == Input::time ? timeForge_ : forge_;
         LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_frame_time(&forge_, frame);
-        lv2_atom_forge_object(&forge_, &object, 0, urid(LV2_TIME__Position));
-        lv2_atom_forge_key(&forge_, urid(LV2_TIME__beatsPerMinute));
-        lv2_atom_forge_float(&forge_, static_cast<float>(bpm));
-        lv2_atom_forge_key(&forge_, urid(LV2_TIME__beat));
-        lv2_atom_forge_double(&forge_, beat);
-        lv2_atom_forge_key(&forge_, urid(LV2_TIME__speed));
-        lv2_atom_forge_float(&forge_, speed);
-        lv2_atom_forge_pop(&forge_, &object);
+        lv2_atom_forge_frame_time(&forge, frame);
+        lv2_atom_forge_object(&forge, &object, 0, urid(LV2_TIME__Position));
+        lv2_atom_forge_key(&forge, urid(LV2_TIME__beatsPerMinute));
+        lv2_atom_forge_float(&forge, static_cast<float>(bpm));
+        lv2_atom_forge_key(&forge, urid(LV2_TIME__beat));
+        lv2_atom_forge_double(&forge, beat);
+        lv2_atom_forge_key(&forge, urid(LV2_TIME__speed));
+        lv2_atom_forge_float(&forge, speed);
+        lv2_atom_forge_pop(&forge, &object);
     }
     void learnMode(bool on) {
         LV2_Atom_Forge_Frame object;
@@ -208,6 +214,7 @@ public:
         lv2_atom_forge_pop(&forge_, &object);
     }
     LV2_Atom_Forge& forge() { return forge_; }
+    LV2_Atom_Forge& timeForge() { return timeForge_; }
     uint8_t* controlBuffer() { return control_.data(); }
     const uint8_t* notifyBuffer() const { return notify_.data(); }
 
@@ -286,8 +293,11 @@ private:
     float controls_[kNumParams] = {};
     std::vector<uint8_t> control_ = std::vector<uint8_t>(kAtomCapacity);
     std::vector<uint8_t> notify_ = std::vector<uint8_t>(kAtomCapacity);
+    std::vector<uint8_t> time_ = std::vector<uint8_t>(kAtomCapacity);
     LV2_Atom_Forge forge_{};
     LV2_Atom_Forge_Frame sequence_{};
+    LV2_Atom_Forge timeForge_{};
+    LV2_Atom_Forge_Frame timeSequence_{};
 };
 
 // The URI of factory preset `program` (0-31).

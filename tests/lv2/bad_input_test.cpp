@@ -28,14 +28,6 @@ Script plain(int program = 7) {
     return s;
 }
 
-std::unique_ptr<Instance> started(const Script& script) {
-    auto fx = std::make_unique<Instance>(script.rate);
-    if (!fx->ok()) return fx;
-    fx->activate();
-    fx->applyPreset(presetUri(script.program));
-    return fx;
-}
-
 // Without a URID map the atom ports are left alone: the audio and the control ports work as ever.
 TEST_F(BadInput, AHostWithoutTheUridMapGetsAudioAndControls) {
     const Script script = plain();

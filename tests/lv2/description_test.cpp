@@ -22,7 +22,7 @@ const char* const kSymbols[kNumPorts] = {
     "in_l",     "in_r",     "out_l",    "out_r",    "freq",     "mix",      "notches",  "feedback",
     "lfo1rate", "lfo1amnt", "lfo1wave", "lfo1bank", "lfo1phse", "lfo1sync", "lfo2rate", "lfo2amnt",
     "lfo2wave", "lfo2bank", "lfo2phse", "lfo2sync", "range",    "r_invert", "l_r_lock", "d_time_l",
-    "d_time_r", "d_mix",    "d_xfade",  "control",  "notify",
+    "d_time_r", "d_mix",    "d_xfade",  "control",  "notify",   "time",
 };
 
 bool isA(const LilvPort* port, const char* classUri) {
@@ -64,7 +64,7 @@ TEST(Description, PortsComeInTheirOrderWithStableSymbolsAndKinds) {
         const LilvPort* port = lilv_plugin_get_port_by_index(w.plugin, i);
         ASSERT_NE(port, nullptr) << i;
         EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(w.plugin, port)), kSymbols[i]) << i;
-        const bool input = i <= kPortInputRight || (i >= kPortFirstParameter && i <= kPortControl);
+        const bool input = i <= kPortInputRight || (i >= kPortFirstParameter && i <= kPortControl) || i == kPortTime;
         EXPECT_EQ(isA(port, LV2_CORE__InputPort), input) << i;
         EXPECT_EQ(isA(port, LV2_CORE__OutputPort), !input) << i;
         const bool audio = i < kPortFirstParameter;
@@ -80,6 +80,15 @@ TEST(Description, PortsComeInTheirOrderWithStableSymbolsAndKinds) {
     EXPECT_TRUE(lilv_port_supports_event(w.plugin, control, position.get()));
     Node controlDesignation(w.uri(LV2_CORE__control)), inputClass(w.uri(LV2_CORE__InputPort));
     EXPECT_EQ(lilv_plugin_get_port_by_designation(w.plugin, inputClass.get(), controlDesignation.get()), control);
+    // The time input takes the position and no MIDI: Ardour feeds such a port on an audio track,
+    // where the MIDI input gets nothing. It is no control port, so UI messages keep their input.
+    const LilvPort* time = lilv_plugin_get_port_by_index(w.plugin, kPortTime);
+    EXPECT_TRUE(lilv_port_supports_event(w.plugin, time, position.get()));
+    EXPECT_FALSE(lilv_port_supports_event(w.plugin, time, midi.get()));
+    Node optional(w.uri(LV2_CORE__connectionOptional));
+    for (uint32_t port : {kPortControl, kPortNotify, kPortTime})
+        EXPECT_TRUE(lilv_port_has_property(w.plugin, lilv_plugin_get_port_by_index(w.plugin, port), optional.get()))
+            << kSymbols[port];
 }
 
 TEST(Description, ControlPortsCarryTheNormalisedValueWithTheFreshRecordAsDefault) {

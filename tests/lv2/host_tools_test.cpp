@@ -48,8 +48,10 @@ TEST(HostTools, Lv2infoListsPortsAndPresets) {
     for (int32_t k = 0; k < kNumParams; ++k)
         EXPECT_NE(info.find(std::string("Name:        ") + paramTable[k].name + "\n"), std::string::npos)
             << paramTable[k].name;
-    EXPECT_NE(info.find("Port 28:"), std::string::npos);
-    EXPECT_EQ(info.find("Port 29:"), std::string::npos);
+    const std::string last = "Port " + std::to_string(kNumPorts - 1) + ":";
+    const std::string beyond = "Port " + std::to_string(kNumPorts) + ":";
+    EXPECT_NE(info.find(last), std::string::npos);
+    EXPECT_EQ(info.find(beyond), std::string::npos);
     EXPECT_NE(info.find("= \"SINE / RECT-1 / OCTAVE 1\""), std::string::npos) << "scale point labels";
 }
 

@@ -5,9 +5,11 @@
 #include <lilv/lilv.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/KeltoCore.h"
@@ -382,6 +384,44 @@ TEST_F(Lv2State, ADamagedSessionFileIsRefused) {
     const Bytes before = blobOf(fx);
     ASSERT_TRUE(restoreSession(fx, text, false));
     EXPECT_EQ(blobOf(fx), before);
+}
+
+// Hosts may save while the audio thread runs (save is not in the instantiation class): every blob
+// saved while the ports keep changing loads, and holds one of the values the ports took, in the
+// current values and in the current program's record. ThreadSanitizer runs this too.
+using Threads = Lv2State;
+TEST_F(Threads, Lv2StateSavesWhileTheAudioThreadRuns) {
+    Instance fx;
+    ASSERT_TRUE(fx.ok());
+    const float initial = valueIn(blobOf(fx), kFreq);
+    fx.activate();
+    const float taken[3] = {initial, 0.25f, 0.75f};
+    const auto known = [&](float v) { return v == taken[0] || v == taken[1] || v == taken[2]; };
+    std::atomic<bool> go{false}, done{false};
+    std::thread audio([&] {
+        const harness::Stereo in = harness::testSignal(256, 44100.0);
+        harness::Stereo out{std::vector<float>(256), std::vector<float>(256)};
+        while (!go.load()) std::this_thread::yield();
+        for (int i = 0; i < 400; ++i) {
+            fx.control(kFreq) = taken[1 + i % 2];
+            fx.run(in.left.data(), in.right.data(), out.left.data(), out.right.data(), 256);
+        }
+        done.store(true);
+    });
+    go.store(true);
+    // At least 50 saves, however the two threads are scheduled; a failure waits for the audio thread.
+    for (int saves = 0; !done.load() || saves < 50; ++saves) {
+        const Bytes blob = blobOf(fx);
+        KeltoCore core;
+        ProgramRecord record{};
+        const bool loads = blob.size() == kBlobBytes && core.loadState(blob.data(), blob.size()) == StateResult::loaded &&
+                           core.programRecord(0, record);
+        EXPECT_TRUE(loads);
+        if (!loads) break;
+        EXPECT_TRUE(known(valueIn(blob, kFreq))) << valueIn(blob, kFreq);
+        EXPECT_TRUE(known(record.values[kFreq])) << record.values[kFreq];
+    }
+    audio.join();
 }
 
 // Without a URID map there is no key: both calls say which feature is missing and change nothing.

@@ -92,7 +92,9 @@ TEST(Vst3Buses, ThirtyTwoBitSamplesOnlyNoLatency) {
     EXPECT_NE(instance->processor()->setupProcessing(bad), v3::kResultOk);
 }
 
-// The tail: infinite while FEEDBACK or the delay mix can make the output ring on, else none.
+// The tail: infinite while FEEDBACK can make the output ring on, else none. The delays reach the
+// output only through the feedback loop, so the delay mix alone makes no tail. The blocks hold no
+// frames, so the engine's ramped loop gain stays where it was (at zero).
 TEST(Vst3Buses, TailFollowsWhatCanRingOn) {
     auto instance = newInstance();
     ASSERT_NE(instance, nullptr);
@@ -103,7 +105,8 @@ TEST(Vst3Buses, TailFollowsWhatCanRingOn) {
         v3::uint32 tail;
     };
     const Step steps[] = {
-        {3, 0.0, 0}, {21, 0.0, 0}, {3, 0.5, v3::kInfiniteTail}, {3, 0.0, 0}, {21, 1.0, v3::kInfiniteTail}, {21, 0.0, 0},
+        {3, 0.0, 0}, {21, 0.0, 0}, {3, 0.5, v3::kInfiniteTail}, {3, 0.0, 0}, {21, 1.0, 0},
+        {3, 0.5, v3::kInfiniteTail}, {21, 0.0, v3::kInfiniteTail}, {3, 0.0, 0},
     };
     vst3host::ParamChanges changes;
     for (const Step& s : steps) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/editor/EditorWindow.h"
@@ -95,18 +96,6 @@ protected:
         for (int i = 0; i < rounds; ++i) frame.runOnce(2);
     }
 
-    // One process call of silence whose first frame sets parameter `id`.
-    void processPoint(v3::ParamID id, double value) {
-        std::vector<float> left(64), right(64);
-        const float* in[2] = {left.data(), right.data()};
-        float* out[2] = {left.data(), right.data()};
-        vst3host::ParamChanges changes;
-        changes.add(id, 0, value);
-        vst3host::BlockInput input;
-        input.changes = &changes;
-        ASSERT_EQ(instance->process(in, out, 64, input), v3::kResultOk);
-    }
-
     vst3host::PlugFrame frame;
     std::unique_ptr<vst3host::Instance> instance;
     v3::IPlugView* view = nullptr;
@@ -145,7 +134,7 @@ TEST_F(Vst3Editor, AutomationRedrawsThroughTheRunLoop) {
     attachView(0);
     const Screenshot before = screenshot();
     EXPECT_FALSE(differingTiles(reference, before).empty()) << "FREQ at 1 must look different from its default";
-    processPoint(0, 1.0);
+    ASSERT_EQ(instance->processPoint(0, 1.0), v3::kResultOk);
     const std::vector<std::string> tiles = differingTiles(reference, screenshot());
     EXPECT_TRUE(tiles.empty()) << tiles.size() << " tiles differ, the first at " << tiles.front();
 }
@@ -181,7 +170,7 @@ TEST_P(Vst3EditorDrag, KnobDragIsAGestureForTheHost) {
     EXPECT_GT(last, 0.5);
     if (GetParam().processing) {
         EXPECT_EQ(instance->controller()->getParamNormalized(0), 0.5);
-        processPoint(0, last);
+        ASSERT_EQ(instance->processPoint(0, last), v3::kResultOk);
     }
     EXPECT_EQ(instance->controller()->getParamNormalized(0), static_cast<float>(last));
 }
@@ -189,6 +178,44 @@ TEST_P(Vst3EditorDrag, KnobDragIsAGestureForTheHost) {
 INSTANTIATE_TEST_SUITE_P(Audio, Vst3EditorDrag,
                          testing::Values(DragCase{"running", true}, DragCase{"stopped", false}),
                          [](const testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
+
+// MIDI learn in the VST 3 editor: the touch in learn mode sets no value for the host; the next
+// controller, arriving as its mapped parameter in a process call, binds to MIX and drives it, and
+// the host hears of each move in the output changes at the controller's frame.
+TEST_F(Vst3Editor, LearnInTheEditorBindsTheNextControllerReportedToTheHost) {
+    attachView(0);
+    click(492, 324);  // MIDI LEARN on
+    instance->handler().clear();
+    drag(204, 204, 0, 20);  // touch MIX (it starts at 1.0: down lowers it)
+    for (const auto& call : instance->handler().calls())
+        EXPECT_NE(call.kind, vst3host::ComponentHandler::Call::perform) << "a touch in learn mode must not reach the host as an edit";
+
+    constexpr v3::ParamID kController20 = 0x1000 + 20;
+    std::vector<float> left(64), right(64);
+    const float* in[2] = {left.data(), right.data()};
+    float* out[2] = {left.data(), right.data()};
+    for (const auto& [data, offset] : {std::pair{100, 10}, std::pair{0, 30}}) {
+        vst3host::ParamChanges changes, reported;
+        changes.add(kController20, offset, data / 127.0);
+        vst3host::BlockInput input;
+        input.changes = &changes;
+        input.outChanges = &reported;
+        ASSERT_EQ(instance->process(in, out, 64, input), v3::kResultOk);
+        EXPECT_EQ(instance->controller()->getParamNormalized(1), static_cast<float>(data) * (1.0f / 127.0f));
+        const auto points = reported.pointsOf(1);
+        ASSERT_EQ(points.size(), 1u) << "controller value " << data;
+        EXPECT_EQ(points[0].offset, offset);
+        EXPECT_EQ(static_cast<float>(points[0].value), static_cast<float>(data) * (1.0f / 127.0f));
+    }
+
+    // Learn off: the same gesture is an edit again.
+    click(492, 324);
+    instance->handler().clear();
+    drag(204, 204, 0, -20);
+    bool performed = false;
+    for (const auto& call : instance->handler().calls()) performed |= call.kind == vst3host::ComponentHandler::Call::perform;
+    EXPECT_TRUE(performed);
+}
 
 // The host's scale changed while open: the window is made anew at the new size and the frame is
 // asked for it; the view then answers that size.

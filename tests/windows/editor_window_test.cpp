@@ -14,12 +14,15 @@
 #include "editor/EditorLayout.h"
 #include "editor/EditorSettings.h"
 #include "platform/userdata/UserData.h"
+#include "tests/windows/HostWindow.h"
 #include "tools/host/PluginHost.h"
+#if defined(KELTO_VST3_BUNDLE)
+#include "tools/vst3-host/Vst3Host.h"
+#endif
 
 namespace {
 
-constexpr int kWidth = kEditorWidth;
-constexpr int kHeight = kEditorHeight;
+using namespace windows_test;
 
 // The Linux module's screenshot of program 0 (kelto-gui --screenshot), made by the test run.
 std::string linuxScreenshotPath() {
@@ -33,13 +36,6 @@ std::wstring windowsPath(const std::string& unixPath) {
     for (char c : unixPath) result += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
     return result;
 }
-
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> rgb;  // 0x00RRGGBB, rows top to bottom
-    uint32_t at(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-};
 
 // A picture file decoded with GDI+ into opaque RGB (alpha composed over black).
 Pixels loadPicture(const std::string& unixPath) {
@@ -56,37 +52,6 @@ Pixels loadPicture(const std::string& unixPath) {
         for (int x = 0; x < result.width; ++x) result.rgb.push_back(row[x] & 0xFFFFFFu);
     }
     bitmap.UnlockBits(&rows);
-    return result;
-}
-
-// What the screen shows of a window's client area, read back from its device context.
-Pixels capture(HWND window) {
-    Pixels result;
-    RECT client;
-    GetClientRect(window, &client);
-    result.width = client.right;
-    result.height = client.bottom;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = result.width;
-    info.bmiHeader.biHeight = -result.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(memory, target);
-    HDC source = GetDC(window);
-    BitBlt(memory, 0, 0, result.width, result.height, source, 0, 0, SRCCOPY);
-    ReleaseDC(window, source);
-    GdiFlush();
-    const auto* p = static_cast<const uint32_t*>(bits);
-    result.rgb.assign(p, p + static_cast<size_t>(result.width) * result.height);
-    for (uint32_t& v : result.rgb) v &= 0xFFFFFFu;
-    SelectObject(memory, previous);
-    DeleteDC(memory);
-    DeleteObject(target);
     return result;
 }
 
@@ -109,61 +74,10 @@ bool savePicture(const Pixels& picture, const std::string& unixPath) {
     return false;
 }
 
-int channelDistance(uint32_t a, uint32_t b) {
-    int largest = 0;
-    for (int shift : {0, 8, 16}) {
-        const int d = std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
-        largest = d > largest ? d : largest;
-    }
-    return largest;
-}
-
-// Pixels of `area` that differ between two captures by more than `tolerance` in any channel.
-int differences(const Pixels& a, const Pixels& b, const CRect& area, int tolerance = 0) {
-    int count = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x)
-            if (channelDistance(a.at(x, y), b.at(x, y)) > tolerance) ++count;
-    return count;
-}
-
 const ControlRow* findRow(ControlKind kind, int32_t tag) {
     for (int32_t i = 0; i < kNumControlRows; ++i)
         if (kControlRows[i].kind == kind && kControlRows[i].tag == tag) return &kControlRows[i];
     return nullptr;
-}
-
-LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// A host's top-level window of the editor's size, at the screen's top left.
-HWND makeHostWindow() {
-    static const wchar_t* className = [] {
-        WNDCLASSW windowClass{};
-        windowClass.lpfnWndProc = hostWindowProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-        windowClass.lpszClassName = L"KeltoTestHost";
-        RegisterClassW(&windowClass);
-        return L"KeltoTestHost";
-    }();
-    // A pop-up without a caption: wine shows it without asking a window manager (Xvfb has none),
-    // so it appears and goes without waiting for one.
-    HWND window = CreateWindowW(className, L"Kelto test host", WS_POPUP | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (window) {
-        ShowWindow(window, SW_SHOWNORMAL);
-        SetForegroundWindow(window);
-        UpdateWindow(window);
-    }
-    return window;
-}
-
-std::vector<HWND> childWindows(HWND parent) {
-    std::vector<HWND> found;
-    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) found.push_back(child);
-    return found;
 }
 
 class EditorWindow : public testing::Test {
@@ -223,28 +137,9 @@ protected:
         }
     }
 
-    // Real input: the pointer moves over the screen and the buttons go through the system's queue.
+    // Real input, then the host's loop.
     void sendMouse(DWORD flags, int x, int y, bool control = false) {
-        std::vector<INPUT> inputs;
-        if (control) {
-            INPUT key{};
-            key.type = INPUT_KEYBOARD;
-            key.ki.wVk = VK_CONTROL;
-            inputs.push_back(key);
-        }
-        SetCursorPos(x, y);
-        INPUT mouse{};
-        mouse.type = INPUT_MOUSE;
-        mouse.mi.dwFlags = flags;
-        inputs.push_back(mouse);
-        if (control) {
-            INPUT key{};
-            key.type = INPUT_KEYBOARD;
-            key.ki.wVk = VK_CONTROL;
-            key.ki.dwFlags = KEYEVENTF_KEYUP;
-            inputs.push_back(key);
-        }
-        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        sendMouseInput(flags, x, y, control);
         pump(4);
     }
 
@@ -584,5 +479,99 @@ TEST(EditorOle, InitialisedForTheEditorsLifeOnItsThreadOnly) {
     both.join();
     EXPECT_EQ(afterClose, S_OK);
 }
+
+#if defined(KELTO_VST3_BUNDLE)
+// Kelto.vst3's view in a host's HWND: the same child window and panel as the VST2 editor's, and
+// redraws driven by the view's own window timer, with nothing but the host's message loop running.
+class Vst3EditorWindow : public EditorWindow {
+protected:
+    void TearDown() override {
+        if (view) {
+            view->removed();
+            view->setFrame(nullptr);
+            view->release();
+        }
+        instance.reset();
+        EditorWindow::TearDown();
+    }
+
+    // The host's message loop only: no idle call reaches the VST 3 view.
+    void loop(int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&message);
+                DispatchMessageW(&message);
+            }
+            Sleep(5);
+        }
+    }
+
+    HWND attachView() {
+        std::string error;
+        instance = vst3host::Instance::create(vst3host::Module::load(vst3host::moduleInBundle(KELTO_VST3_BUNDLE), &error),
+                                              &error);
+        if (!instance) {
+            ADD_FAILURE() << error;
+            return nullptr;
+        }
+        instance->start();
+        instance->processPoint(23, 0.0);  // program 1, which the VST2 fixture selects too
+        view = instance->controller()->createView(v3::kEditorViewName);
+        if (!view) return nullptr;
+        view->setFrame(&frame);
+        HWND host = makeHostWindow();
+        hostWindows.push_back(host);
+        if (view->attached(host, v3::kPlatformTypeHWND) != v3::kResultOk) return nullptr;
+        loop(10);
+        return host;
+    }
+
+    vst3host::PlugFrame frame;
+    std::unique_ptr<vst3host::Instance> instance;
+    v3::IPlugView* view = nullptr;
+};
+
+TEST_F(Vst3EditorWindow, HwndViewShowsTheVst2EditorsPanel) {
+    HWND vst2Host = openEditor();
+    ASSERT_TRUE(editorOpen);
+    const Pixels reference = capture(childWindows(vst2Host).front());
+    fx->dispatch(effEditClose);
+    editorOpen = false;
+    pump(2);
+
+    HWND host = attachView();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(view->isPlatformTypeSupported(v3::kPlatformTypeHWND), v3::kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(v3::kPlatformTypeX11EmbedWindowID), v3::kResultFalse);
+    v3::ViewRect size{};
+    ASSERT_EQ(view->getSize(&size), v3::kResultOk);
+    EXPECT_EQ(size.right - size.left, kWidth);
+    EXPECT_EQ(size.bottom - size.top, kHeight);
+    const std::vector<HWND> children = childWindows(host);
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_TRUE(IsWindowVisible(children.front()));
+    const Pixels shot = capture(children.front());
+    ASSERT_EQ(shot.width, reference.width);
+    ASSERT_EQ(shot.height, reference.height);
+    EXPECT_EQ(differences(reference, shot, CRect{0, 0, kWidth, kHeight}), 0);
+    if (const char* keep = std::getenv("KELTO_KEEP_SHOTS")) {
+        savePicture(reference, std::string(keep) + "/vst2.png");
+        savePicture(shot, std::string(keep) + "/vst3.png");
+    }
+
+    // FREQ set by the audio side: the view's timer redraws its knob, the message loop alone running.
+    const ControlRow* knob = findRow(ControlKind::kKnob, 0);
+    ASSERT_NE(knob, nullptr);
+    ASSERT_EQ(instance->processPoint(0, 1.0), v3::kResultOk);
+    loop(20);
+    EXPECT_GT(differences(shot, capture(children.front()), knob->rect), 0) << "the FREQ knob was not redrawn";
+
+    ASSERT_EQ(view->removed(), v3::kResultOk);
+    loop(2);
+    EXPECT_TRUE(childWindows(host).empty());
+    loop(10);  // the timer is gone with the window: nothing runs on a removed view
+}
+#endif
 
 }  // namespace

@@ -449,6 +449,17 @@ v3::tresult Instance::process(const float* const* in, float* const* out, v3::int
     return processor_->process(data);
 }
 
+v3::tresult Instance::processPoint(v3::ParamID id, v3::ParamValue value, v3::int32 frames) {
+    std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+    const float* in[2] = {left.data(), right.data()};
+    float* out[2] = {left.data(), right.data()};
+    ParamChanges changes;
+    changes.add(id, 0, value);
+    BlockInput input;
+    input.changes = &changes;
+    return process(in, out, frames, input);
+}
+
 void Instance::processBlocks(const float* inL, const float* inR, float* outL, float* outR, size_t frames,
                              v3::int32 block, const v3::ProcessContext* context) {
     for (size_t done = 0; done < frames;) {

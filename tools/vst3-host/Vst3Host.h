@@ -238,6 +238,8 @@ public:
 
     // One process call over stereo buffers (out may equal in); null in or out leaves that bus out.
     v3::tresult process(const float* const* in, float* const* out, v3::int32 frames, const BlockInput& input = {});
+    // One process call of `frames` frames of silence whose first frame sets parameter `id`.
+    v3::tresult processPoint(v3::ParamID id, v3::ParamValue value, v3::int32 frames = 64);
     // A whole signal in blocks of `block` frames, with no parameter changes.
     void processBlocks(const float* inL, const float* inR, float* outL, float* outR, size_t frames, v3::int32 block,
                        const v3::ProcessContext* context = nullptr);

@@ -3,6 +3,7 @@
 #include "vst3/plugin/KeltoVst3.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "params/ParamIndex.h"
@@ -241,6 +242,43 @@ void KeltoVst3::reportTransport(void* context, HostTransport& transport) {
     }
 }
 
+void KeltoVst3::holdTime(const v3::ProcessContext* host) {
+    context_ = nullptr;
+    if (!host) return;
+    blockContext_ = *host;
+    if (host->state & v3::ProcessContext::kTempoValid) {
+        if (std::isfinite(host->tempo)) {
+            heldTempo_ = host->tempo;
+            tempoHeld_ = true;
+        } else if (tempoHeld_) {
+            blockContext_.tempo = heldTempo_;
+        } else {
+            blockContext_.state &= ~v3::ProcessContext::kTempoValid;
+        }
+    }
+    if (host->state & v3::ProcessContext::kProjectTimeMusicValid) {
+        if (std::isfinite(host->projectTimeMusic)) {
+            heldQuarters_ = host->projectTimeMusic;
+            quartersHeld_ = true;
+        } else if (quartersHeld_) {
+            blockContext_.projectTimeMusic = heldQuarters_;
+        } else {
+            blockContext_.state &= ~v3::ProcessContext::kProjectTimeMusicValid;
+        }
+    }
+    context_ = &blockContext_;
+}
+
+// After a block: where the song is at the next block's start, should the host then send no
+// finite position (the last one carried on at the tempo while playing).
+void KeltoVst3::advanceHeldPosition(v3::int32 frames) {
+    if (!context_ || !quartersHeld_ || !(context_->state & v3::ProcessContext::kPlaying) ||
+        !(context_->state & v3::ProcessContext::kTempoValid) || !(setupRate_ > 0.0))
+        return;
+    const double advanced = heldQuarters_ + static_cast<double>(frames) * context_->tempo / (60.0 * setupRate_);
+    if (std::isfinite(advanced)) heldQuarters_ = advanced;
+}
+
 void KeltoVst3::reportHostChanges(v3::int32 offset, v3::IParameterChanges* out) {
     v3::int32 index = 0;
     float value = 0.0f;
@@ -307,7 +345,7 @@ void KeltoVst3::renderSpan(v3::ProcessData& data, v3::int32 from, v3::int32 to) 
 v3::tresult KeltoVst3::process(v3::ProcessData& data) {
     if (data.symbolicSampleSize != v3::kSample32) return v3::kInvalidArgument;
     const v3::int32 frames = std::max<v3::int32>(data.numSamples, 0);
-    context_ = data.processContext;
+    holdTime(data.processContext);
 
     // The block's queues in id order, so points of one frame apply in parameter-index order.
     cursors_.clear();
@@ -364,6 +402,7 @@ v3::tresult KeltoVst3::process(v3::ProcessData& data) {
     if (haveOutput && frames > done) renderSpan(data, done, frames);
     if (haveOutput) data.outputs[0].silenceFlags = 0;
     reportHostChanges(std::max<v3::int32>(frames - 1, 0), data.outputParameterChanges);
+    if (haveOutput) advanceHeldPosition(frames);
     context_ = nullptr;
     return v3::kResultOk;
 }

@@ -126,7 +126,17 @@ private:
     v3::int32 maxBlock_ = 0;
     std::vector<float> silence_;  // the input of a block that comes without one (sized at setup)
     double setupRate_ = 44100.0;
-    const v3::ProcessContext* context_ = nullptr;  // the current block's transport, audio thread only
+    // Audio thread: the host's context of the current block as the engine reads it (null without
+    // one), and the last finite tempo and position it gave, which stand in for fields it flags
+    // valid but sends as no finite number.
+    void holdTime(const v3::ProcessContext* host);
+    void advanceHeldPosition(v3::int32 frames);
+    const v3::ProcessContext* context_ = nullptr;
+    v3::ProcessContext blockContext_{};
+    double heldTempo_ = 0.0;
+    double heldQuarters_ = 0.0;
+    bool tempoHeld_ = false;
+    bool quartersHeld_ = false;
     v3::int32 spanStart_ = 0;                      // the frame the span being rendered starts at
     std::atomic<float> controllerValues_[128];     // the last value of each controller parameter
 
