@@ -14,7 +14,7 @@ set(arm64_suite
   test_mod test_mod_module test_mod_effect test_midi test_midi_inprocess test_trig_tables test_shell
   test_harness test_harness_plan test_lv2_atoms test_lv2_messages test_lv2_realtime test_reference
   test_gui_bitmap test_gui_bitmap_table test_gui_scale test_editor_text test_child_process
-  test_install test_package test_vst3 test_vst3_realtime test_clap_render test_clap_shell test_clap_realtime)
+  test_install test_package test_package_lint test_vst3 test_vst3_realtime test_clap_render test_clap_shell test_clap_realtime)
 # Cases left out of a program: the VST 3 program-change point fails on x86-64 as well, at another
 # frame each run (a fault of its own, not of the processor).
 set(arm64_filter_test_vst3 "--gtest_filter=-Vst3Process.APointAppliesAtItsFrame")
@@ -28,16 +28,18 @@ foreach(program ${arm64_suite})
     ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config-arm64/${program}")
   list(APPEND arm64_programs ${program})
 endforeach()
-if(TEST Arm64.test_package)
-  set_tests_properties(Arm64.test_package PROPERTIES FIXTURES_REQUIRED kelto_packages)
-endif()
+foreach(program test_package test_package_lint)
+  if(TEST Arm64.${program})
+    set_tests_properties(Arm64.${program} PROPERTIES FIXTURES_REQUIRED kelto_packages)
+  endif()
+endforeach()
 
 # What the ARM stage builds: every format's module, the LV2 bundle, the tools and their manual
 # pages, and the suite's programs.
 add_custom_target(arm64_suite)
 add_dependencies(arm64_suite Kelto kelto-raw kelto-render kelto-info ${arm64_programs})
 foreach(target Kelto_dsp Kelto_ui Kelto_gtkui Kelto_vst3 KeltoClap kelto-vst3-moduleinfo kelto_lv2_description
-               kelto_man_pages kelto-gui)
+               kelto_man_pages kelto_changelog kelto-gui)
   if(TARGET ${target})
     add_dependencies(arm64_suite ${target})
   endif()

@@ -11,7 +11,7 @@ namespace {
 using namespace install_test;
 
 const std::string kVersion = KELTO_PROJECT_VERSION;
-const fs::path kDeb = fs::path(KELTO_PACKAGE_DIR) / ("kelto_" + kVersion + "_amd64.deb");
+const fs::path kDeb = fs::path(KELTO_PACKAGE_DIR) / ("kelto_" + kVersion + "_" KELTO_DEBIAN_ARCHITECTURE ".deb");
 
 // The package's files unpacked into `dir`/x.
 fs::path unpack(const ScratchDir& dir) {
