@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Kelto, installs the VST2 module, the LV2 bundle and the VST 3 bundle where Linux hosts look
-# for them, shows what a host's scan sees, and renders a synthesised demo signal through a few factory programs into demo/.
+# Builds Kelto, installs the VST2 module, the LV2 bundle, the CLAP module and the VST 3 bundle where
+# Linux hosts look for them, shows what a host's scan sees, and renders a synthesised demo signal
+# through a few factory programs into demo/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh

@@ -1,10 +1,7 @@
 // Our CLAP host: module loading, the host record and its extensions, event lists, memory streams and instance calls.
 #include "tools/clap-host/ClapHost.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
+#ifndef _WIN32
 #include <poll.h>
 #endif
 
@@ -12,41 +9,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/loader/ModuleLoader.h"
+
 namespace clap_host {
-
-namespace {
-
-#ifdef _WIN32
-void* openModule(const std::string& path) { return reinterpret_cast<void*>(LoadLibraryA(path.c_str())); }
-void* findSymbol(void* handle, const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
-}
-void closeModule(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
-std::string loaderError() { return "LoadLibrary failed with error " + std::to_string(GetLastError()); }
-#else
-void* openModule(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
-void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
-void closeModule(void* handle) { dlclose(handle); }
-std::string loaderError() {
-    const char* text = dlerror();
-    return text ? text : "dlopen failed";
-}
-#endif
-
-}  // namespace
 
 // ---- module ----
 
 std::shared_ptr<ClapModule> ClapModule::load(const std::string& path, std::string* error) {
-    void* handle = openModule(path);
-    if (!handle) {
-        if (error) *error = loaderError();
-        return nullptr;
-    }
-    const auto* entry = static_cast<const clap::PluginEntry*>(findSymbol(handle, clap::kEntrySymbol));
+    void* handle = module_loader::open(path, error);
+    if (!handle) return nullptr;
+    const auto* entry = static_cast<const clap::PluginEntry*>(module_loader::find(handle, clap::kEntrySymbol));
     if (!entry || !clap::versionIsCompatible(entry->version) || !entry->init(path.c_str())) {
         if (error) *error = entry ? "clap_entry refused to start" : "no clap_entry in " + path;
-        closeModule(handle);
+        module_loader::close(handle);
         return nullptr;
     }
     return std::shared_ptr<ClapModule>(new ClapModule(handle, entry));
@@ -54,14 +29,14 @@ std::shared_ptr<ClapModule> ClapModule::load(const std::string& path, std::strin
 
 ClapModule::~ClapModule() {
     entry_->deinit();
-    closeModule(handle_);
+    module_loader::close(handle_);
 }
 
 const clap::PluginFactory* ClapModule::pluginFactory() const {
     return static_cast<const clap::PluginFactory*>(factory(clap::kPluginFactoryId));
 }
 
-void* ClapModule::symbol(const char* name) const { return findSymbol(handle_, name); }
+void* ClapModule::symbol(const char* name) const { return module_loader::find(handle_, name); }
 
 // ---- events in ----
 

@@ -1,14 +1,10 @@
 // Our host: module loading, the host callback and the dispatcher wrappers.
 #include "tools/host/PluginHost.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/loader/ModuleLoader.h"
 
 namespace host {
 
@@ -18,43 +14,20 @@ namespace {
 thread_local HostedEffect* creating = nullptr;
 }  // namespace
 
-namespace {
-// The platform's module loader: LoadLibraryA and GetProcAddress on Windows, dlopen elsewhere.
-#ifdef _WIN32
-void* openModule(const std::string& path) { return reinterpret_cast<void*>(LoadLibraryA(path.c_str())); }
-void* findSymbol(void* handle, const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
-}
-void closeModule(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
-std::string loaderError() { return "LoadLibrary failed with error " + std::to_string(GetLastError()); }
-#else
-void* openModule(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
-void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
-void closeModule(void* handle) { dlclose(handle); }
-std::string loaderError() {
-    const char* text = dlerror();
-    return text ? text : "dlopen failed";
-}
-#endif
-}  // namespace
-
 std::shared_ptr<PluginModule> PluginModule::load(const std::string& path, std::string* error) {
-    void* handle = openModule(path);
-    if (!handle) {
-        if (error) *error = loaderError();
-        return nullptr;
-    }
-    auto entry = reinterpret_cast<Entry>(findSymbol(handle, "VSTPluginMain"));
-    if (!entry) entry = reinterpret_cast<Entry>(findSymbol(handle, "main"));
+    void* handle = module_loader::open(path, error);
+    if (!handle) return nullptr;
+    auto entry = reinterpret_cast<Entry>(module_loader::find(handle, "VSTPluginMain"));
+    if (!entry) entry = reinterpret_cast<Entry>(module_loader::find(handle, "main"));
     if (!entry) {
         if (error) *error = "no VSTPluginMain or main in " + path;
-        closeModule(handle);
+        module_loader::close(handle);
         return nullptr;
     }
     return std::shared_ptr<PluginModule>(new PluginModule(handle, entry, path));
 }
 
-PluginModule::~PluginModule() { closeModule(handle_); }
+PluginModule::~PluginModule() { module_loader::close(handle_); }
 
 HostedEffect::HostedEffect(std::shared_ptr<PluginModule> module, HostOptions options)
     : module_(std::move(module)), options_(options) {}

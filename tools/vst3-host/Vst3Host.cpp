@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/loader/ModuleLoader.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
-#include <dlfcn.h>
 #include <poll.h>
 #endif
 
@@ -35,37 +36,39 @@ std::string moduleInBundle(const std::string& bundle) {
 
 // ---- Module ----
 
-namespace {
-void* findSymbol(void* handle, const char* name) {
-#if defined(_WIN32)
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
-#else
-    return dlsym(handle, name);
-#endif
-}
-}  // namespace
-
 std::shared_ptr<Module> Module::load(const std::string& path, std::string* error) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<Module> {
         if (error) *error = why;
         return nullptr;
     };
     std::shared_ptr<Module> module(new Module());
+    std::string why;
+    void* handle = module_loader::open(path, &why);
+    if (!handle) return fail(why);
 #if defined(_WIN32)
-    module->handle_ = LoadLibraryA(path.c_str());
-    if (!module->handle_) return fail("LoadLibrary failed");
     using Hook = bool (*)();
-    if (auto init = reinterpret_cast<Hook>(findSymbol(module->handle_, "InitDll")); init && !init())
+    auto init = reinterpret_cast<Hook>(module_loader::find(handle, "InitDll"));
+    const bool entered = !init || init();
+#else
+    using Hook = bool (*)(void*);
+    auto init = reinterpret_cast<Hook>(module_loader::find(handle, "ModuleEntry"));
+    if (!init) {
+        module_loader::close(handle);
+        return fail("no ModuleEntry");
+    }
+    const bool entered = init(handle);
+#endif
+    // A module whose entry failed is closed without its exit call.
+    if (!entered) {
+        module_loader::close(handle);
+#if defined(_WIN32)
         return fail("InitDll failed");
 #else
-    module->handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module->handle_) return fail(dlerror());
-    using Hook = bool (*)(void*);
-    auto entry = reinterpret_cast<Hook>(findSymbol(module->handle_, "ModuleEntry"));
-    if (!entry) return fail("no ModuleEntry");
-    if (!entry(module->handle_)) return fail("ModuleEntry failed");
+        return fail("ModuleEntry failed");
 #endif
-    auto get = reinterpret_cast<v3::GetFactoryProc>(findSymbol(module->handle_, "GetPluginFactory"));
+    }
+    module->handle_ = handle;
+    auto get = reinterpret_cast<v3::GetFactoryProc>(module_loader::find(module->handle_, "GetPluginFactory"));
     if (!get) return fail("no GetPluginFactory");
     module->factory_ = get();
     if (!module->factory_) return fail("GetPluginFactory gave null");
@@ -83,16 +86,15 @@ Module::~Module() {
     if (!handle_) return;
 #if defined(_WIN32)
     using Hook = bool (*)();
-    if (auto exitDll = reinterpret_cast<Hook>(findSymbol(handle_, "ExitDll"))) exitDll();
-    FreeLibrary(static_cast<HMODULE>(handle_));
+    if (auto exitDll = reinterpret_cast<Hook>(module_loader::find(handle_, "ExitDll"))) exitDll();
 #else
     using Hook = bool (*)();
-    if (auto exitModule = reinterpret_cast<Hook>(findSymbol(handle_, "ModuleExit"))) exitModule();
-    dlclose(handle_);
+    if (auto exitModule = reinterpret_cast<Hook>(module_loader::find(handle_, "ModuleExit"))) exitModule();
 #endif
+    module_loader::close(handle_);
 }
 
-bool Module::hasSymbol(const char* name) const { return handle_ && findSymbol(handle_, name); }
+bool Module::hasSymbol(const char* name) const { return handle_ && module_loader::find(handle_, name); }
 
 // ---- MemoryStream ----
 
