@@ -242,6 +242,10 @@ protected:
         return expected.width == got.width && expected.height == got.height &&
                differing(expected, got, CRect{0, 0, expected.width, expected.height}) == 0;
     }
+    // Whether jalv's editor comes to look as `expected` before the deadline.
+    bool drawsAs(const Screenshot& expected) {
+        return sameWindow(expected, screenshotUntil([&](const Screenshot& shot) { return sameWindow(expected, shot); }));
+    }
     // Whether the `rect`s of the rows of control `tag` look alike in both.
     static bool sameRows(const Screenshot& expected, const Screenshot& got, int32_t tag) {
         for (int32_t r = 0; r < kNumControlRows; ++r)
@@ -361,8 +365,7 @@ TEST_F(Jalv, MenuScaleResizesJalvsWindowAndTheEditorGoesOn) {
     connectTone();
     if (HasFatalFailure()) return;
     // The editor takes the pointer once it has drawn its first picture.
-    ASSERT_TRUE(sameWindow(vst, screenshotUntil([&](const Screenshot& shot) { return sameWindow(vst, shot); })))
-        << "jalv's editor never drew\n" << logs();
+    ASSERT_TRUE(drawsAs(vst)) << "jalv's editor never drew\n" << logs();
 
     // A right-click on the background opens the menu; its third item is 200 %.
     movePointer(270, 250);
@@ -377,19 +380,25 @@ TEST_F(Jalv, MenuScaleResizesJalvsWindowAndTheEditorGoesOn) {
         },
         20ms);
     ASSERT_NE(doubled, 0u) << "no editor window of 1104 x 744 in jalv\n" << logs();
-    // jalv's window around the editor's.
+    // jalv's window around the editor's, which GTK resizes after the editor's has grown.
     XWindowAttributes host{};
-    const bool measured = x_errors::untilNoError(
-        display,
+    bool measured = false;
+    pollUntil(
         [&] {
-            Window root, up;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display, doubled, &root, &up, &children, &count)) return false;
-            if (children) XFree(children);
-            return XGetWindowAttributes(display, up, &host) != 0;
+            measured = x_errors::untilNoError(
+                display,
+                [&] {
+                    Window root, up;
+                    Window* children = nullptr;
+                    unsigned int count = 0;
+                    if (!XQueryTree(display, doubled, &root, &up, &children, &count)) return false;
+                    if (children) XFree(children);
+                    return XGetWindowAttributes(display, up, &host) != 0;
+                },
+                false);
+            return !jalv.running() || (measured && host.width >= 2 * kEditorWidth && host.height >= 2 * kEditorHeight);
         },
-        false);
+        20ms);
     ASSERT_TRUE(measured) << "jalv's windows kept vanishing\n" << logs();
     EXPECT_GE(host.width, 2 * kEditorWidth) << "jalv's window did not follow";
     EXPECT_GE(host.height, 2 * kEditorHeight) << "jalv's window did not follow";
@@ -427,8 +436,7 @@ TEST_F(Jalv, LearnTravelsToThePluginAndItsStateBack) {
     EXPECT_NE(std::find(start.begin(), start.end(), "Plugin LearnState false"), start.end()) << logs();
     EXPECT_GE(std::count(start.begin(), start.end(), "Plugin ParameterValue"), kNumParams);
     // The editor takes the pointer once it has drawn its first picture.
-    ASSERT_TRUE(sameWindow(vst, screenshotUntil([&](const Screenshot& shot) { return sameWindow(vst, shot); })))
-        << "jalv's editor never drew\n" << logs();
+    ASSERT_TRUE(drawsAs(vst)) << "jalv's editor never drew\n" << logs();
 
     auto awaitMessages = [this](size_t from, const std::vector<std::string>& expected) {
         std::vector<std::string> got;
