@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "vst/VstConstants.h"
-#include "vst/VstTypes.h"
+#include "vst2/abi/VstConstants.h"
+#include "vst2/abi/VstTypes.h"
 
 namespace bench_support {
 

@@ -21,8 +21,8 @@
 #include "bench/BodePeer.h"
 #include "bench/EngineBench.h"
 #include "bench/QuietModule.h"
-#include "vst/VstConstants.h"
-#include "vst/VstTypes.h"
+#include "vst2/abi/VstConstants.h"
+#include "vst2/abi/VstTypes.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bench/QuietModule.h"
-#include "vst/VstConstants.h"
-#include "vst/VstTypes.h"
+#include "vst2/abi/VstConstants.h"
+#include "vst2/abi/VstTypes.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "bench/QuietModule.h"
-#include "vst/VstConstants.h"
-#include "vst/VstTypes.h"
+#include "vst2/abi/VstConstants.h"
+#include "vst2/abi/VstTypes.h"
 
 namespace {
 

@@ -8,6 +8,18 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# An install with --strip (and so the package) also drops the compiler's banner, the .comment
+# section that the C runtime's objects bring even into binaries compiled without it.
+# The install rules read the cache's CMAKE_STRIP, which then names this wrapper around the real one.
+set(kelto_strip ${CMAKE_BINARY_DIR}/package/strip)
+if(NOT CMAKE_STRIP STREQUAL kelto_strip AND NOT KELTO_PLAIN_STRIP)
+  set(KELTO_PLAIN_STRIP ${CMAKE_STRIP} CACHE INTERNAL "the strip program that the install's wrapper runs")
+endif()
+file(CONFIGURE OUTPUT ${kelto_strip} CONTENT "#!/bin/sh\nexec '${KELTO_PLAIN_STRIP}' --remove-section=.comment \"$@\"\n")
+file(CHMOD ${kelto_strip} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+  WORLD_EXECUTE)
+set(CMAKE_STRIP ${kelto_strip} CACHE FILEPATH "strip, with the .comment section" FORCE)
+
 # Hosts look for VST2 modules in lib/vst and for LV2 bundles in lib/lv2, whatever the distribution's
 # library folder is. A loadable module needs no execute bit: Debian installs shared objects 0644.
 install(TARGETS Kelto LIBRARY DESTINATION lib/vst
@@ -21,6 +33,18 @@ install(TARGETS kelto-render kelto-info RUNTIME DESTINATION ${CMAKE_INSTALL_BIND
 include(${CMAKE_CURRENT_LIST_DIR}/ManPages.cmake)
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/editor.png
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kelto)
+
+# The documents Debian asks of every package: the copyright in its machine-readable form (no
+# licence is granted: all rights reserved) and the changelog, compressed without a time stamp so
+# that equal builds give equal packages. The version is a native one, whose log is changelog.gz.
+set(kelto_changelog ${CMAKE_BINARY_DIR}/package/changelog)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/package/changelog.in ${kelto_changelog} @ONLY)
+add_custom_command(OUTPUT ${kelto_changelog}.gz
+  COMMAND gzip -9nc ${kelto_changelog} > ${kelto_changelog}.gz
+  DEPENDS ${kelto_changelog} VERBATIM)
+add_custom_target(kelto_changelog ALL DEPENDS ${kelto_changelog}.gz)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/package/copyright ${kelto_changelog}.gz
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kelto)
 
 # The package carries the project's version.
@@ -60,6 +84,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# CPack gives a package with a shared object below /usr/lib maintainer scripts that run ldconfig;
+# the plug-ins are no libraries that the loader looks up, so there is nothing to run. Naming
+# scripts of our own stops that, and since none exists none is packed.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/package/no-scripts/postinst
+  ${CMAKE_BINARY_DIR}/package/no-scripts/postrm)
 
 # The tarball holds the same tree relative to the prefix: it unpacks into /usr/local or ~/.local, or
 # anywhere a host is pointed at its lib/vst.

@@ -1,9 +1,28 @@
 #!/usr/bin/env bash
 # Builds Kelto, installs the VST2 module, the LV2 bundle, the CLAP module and the VST 3 bundle where
 # Linux hosts look for them, shows what a host's scan sees, and renders a synthesised demo signal
-# through a few factory programs into demo/.
+# through a few factory programs into demo/; demo.sh --remove takes away what it installed, so that an
+# installed package is what hosts and kelto-render load again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# What the demo installs into the user's folders: one line per plug-in format.
+installed=(
+  "$HOME/.vst/Kelto.so"
+  "$HOME/.lv2/Kelto.lv2"
+  "$HOME/.vst3/Kelto.vst3"
+  "$HOME/.clap/Kelto.clap"
+)
+if [ "${1:-}" = "--remove" ]; then
+  for path in "${installed[@]}"; do
+    if [ -e "$path" ] || [ -L "$path" ]; then
+      rm -rf -- "$path"
+      echo "Removed $path"
+    fi
+  done
+  exit 0
+fi
+
 ./scripts/deps.sh
 # A folder of its own, so that switching tests and benchmarks off here leaves build/release as it was.
 ./scripts/build.sh build/demo -DCMAKE_BUILD_TYPE=Release -DKELTO_TESTS=OFF -DKELTO_BENCH=OFF
@@ -57,3 +76,4 @@ done
 echo
 echo "Input: $(pwd)/demo/input.wav"
 echo "Results (audio and spectrograms, input left, output right): $(pwd)/demo/"
+echo "Before installing the Kelto package, ./scripts/demo.sh --remove takes the copies in ~/.vst, ~/.lv2, ~/.vst3 and ~/.clap away again."

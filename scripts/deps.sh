@@ -6,14 +6,14 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev zlib1g-dev libx11-dev libxtst-dev libcairo2-dev libfontconfig-dev fonts-liberation2
-  libsndfile1-dev libfftw3-dev
+  libsndfile1-dev libfftw3-dev sox
   lv2-dev liblilv-dev lilv-utils sordi libgtk-3-dev libsuil-dev
   swh-plugins ladspa-sdk
   xvfb xauth x11-utils xdotool
   jalv jackd2 libjack-jackd2-dev ardour
   clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64
-  help2man dpkg-dev man-db
+  help2man dpkg-dev man-db lintian
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/editor/EditorWindow.h"
@@ -105,7 +106,10 @@ TEST(DesktopScale, XftDpiOfTheServerAndGdkScaleSizeTheEditor) {
     }
     XCloseDisplay(display);
     unsetenv("GDK_SCALE");
-    std::system(("rm -rf '" + config + "'").c_str());
+    {
+        std::error_code ignored;  // a folder already gone is no failure
+        std::filesystem::remove_all(config, ignored);
+    }
 }
 
 // No GDK_SCALE; the host's window has room for the 2x panel.
@@ -143,7 +147,10 @@ TEST_F(DesktopWindow, OpenEditorFollowsANewXftDpi) {
         idle(20);
         EXPECT_TRUE(fx->calls(audioMasterSizeWindow).empty());
     }
-    std::system(("rm -rf '" + config + "'").c_str());
+    {
+        std::error_code ignored;  // a folder already gone is no failure
+        std::filesystem::remove_all(config, ignored);
+    }
 }
 
 }  // namespace

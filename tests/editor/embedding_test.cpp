@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -102,7 +103,8 @@ protected:
         link.editor = nullptr;
         editor.reset();
         EditorWindowTest::TearDown();
-        if (!configFolder.empty()) std::system(("rm -rf '" + configFolder + "'").c_str());
+        std::error_code ignored;  // a folder already gone is no failure
+        if (!configFolder.empty()) std::filesystem::remove_all(configFolder, ignored);
     }
 
     void idle(int rounds = 1) override {

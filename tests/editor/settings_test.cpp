@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,7 +74,8 @@ protected:
     }
     void TearDown() override {
         setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
-        std::system(("rm -rf '" + root + "'").c_str());
+        std::error_code ignored;  // a folder already gone is no failure
+        std::filesystem::remove_all(root, ignored);
     }
     std::string path() const { return root + "/Kelto/" + editor_settings::kFileName; }
     std::string contents() const {

@@ -3,6 +3,7 @@
 // menu of scales, remembered in the settings file for the next instance.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -36,7 +37,8 @@ protected:
     }
     void TearDown() override {
         EditorWindowTest::TearDown();
-        std::system(("rm -rf '" + configFolder + "'").c_str());
+        std::error_code ignored;  // a folder already gone is no failure
+        std::filesystem::remove_all(configFolder, ignored);
     }
 
     std::string settingsPath() const { return configFolder + "/Kelto/" + editor_settings::kFileName; }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/Kelto.h"
+#include "vst2/Kelto.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "vst/VstConstants.h"
-#include "vst/VstTypes.h"
+#include "vst2/abi/VstConstants.h"
+#include "vst2/abi/VstTypes.h"
 
 namespace midi_test {
 

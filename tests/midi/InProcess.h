@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "plugin/Kelto.h"
+#include "vst2/Kelto.h"
 #include "tests/midi/EventList.h"
 
 namespace midi_test {

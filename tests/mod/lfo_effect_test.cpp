@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "plugin/Kelto.h"
+#include "vst2/Kelto.h"
 #include "tests/mod/SignalSupport.h"
 #include "tests/support/CoreProbe.h"
 

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "plugin/Kelto.h"
+#include "vst2/Kelto.h"
 #include "tests/support/CoreProbe.h"
 
 namespace {

@@ -13,6 +13,7 @@ struct ErrorCase {
     const char* name;
     std::vector<std::string> args;  // "IN" stands for a good stereo input, "OUT" for the output path
     const char* message;            // part of the expected line
+    int exitCode;                   // 2 for a bad command line, 1 for a render that cannot be done
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
@@ -45,7 +46,7 @@ TEST_P(RenderErrors, OneLineNonZeroExitAndNoOutput) {
     std::filesystem::create_symlink(dir / "in.wav", dir.path() / "link.wav");
 
     RunResult r = render_test::runRender(substitute(GetParam().args, dir), dir);
-    EXPECT_NE(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
     EXPECT_EQ(r.err.rfind("kelto-render: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     ASSERT_FALSE(r.err.empty());
@@ -61,49 +62,50 @@ TEST_P(RenderErrors, OneLineNonZeroExitAndNoOutput) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RenderErrors,
     ::testing::Values(
-        ErrorCase{"MissingInput", {"DIR/none.wav", "OUT"}, "none.wav: No such file or directory"},
-        ErrorCase{"InputIsNotAudio", {"DIR/text.wav", "OUT"}, "cannot read"},
-        ErrorCase{"InputIsAFolder", {"DIR/folder", "OUT"}, "folder"},
-        ErrorCase{"ThreeChannels", {"DIR/three.wav", "OUT"}, "3 channels"},
+        ErrorCase{"MissingInput", {"DIR/none.wav", "OUT"}, "none.wav: No such file or directory", 1},
+        ErrorCase{"InputIsNotAudio", {"DIR/text.wav", "OUT"}, "cannot read", 1},
+        ErrorCase{"InputIsAFolder", {"DIR/folder", "OUT"}, "folder", 1},
+        ErrorCase{"ThreeChannels", {"DIR/three.wav", "OUT"}, "3 channels", 1},
         ErrorCase{
-            "UnknownProgramName", {"--program", "No Such Program", "IN", "OUT"}, "unknown program 'No Such Program'"},
-        ErrorCase{"ProgramNumberTooHigh", {"--program", "32", "IN", "OUT"}, "there is no program 32"},
-        ErrorCase{"ProgramNumberHuge", {"--program", "99999999999999999999", "IN", "OUT"}, "there is no program"},
-        ErrorCase{"UnknownParameter", {"--set", "FREQUENCY=0.5", "IN", "OUT"}, "unknown parameter 'FREQUENCY'"},
-        ErrorCase{"LowerCaseParameter", {"--set", "freq=0.5", "IN", "OUT"}, "unknown parameter 'freq'"},
-        ErrorCase{"ValueNotANumber", {"--set", "FREQ=abc", "IN", "OUT"}, "not a number"},
-        ErrorCase{"ValueWithTrailingText", {"--set", "FREQ=0.5x", "IN", "OUT"}, "not a number"},
-        ErrorCase{"ValueEmpty", {"--set", "FREQ=", "IN", "OUT"}, "not a number"},
-        ErrorCase{"ValueNan", {"--set", "FREQ=nan", "IN", "OUT"}, "not a number"},
-        ErrorCase{"ValueAboveOne", {"--set", "FREQ=1.5", "IN", "OUT"}, "between 0 and 1"},
-        ErrorCase{"ValueBelowZero", {"--set", "FREQ=-0.001", "IN", "OUT"}, "between 0 and 1"},
-        ErrorCase{"SetWithoutEquals", {"--set", "FREQ", "IN", "OUT"}, "NAME=VALUE"},
-        ErrorCase{"OutputIsInput", {"IN", "IN"}, "is the input file"},
-        ErrorCase{"OutputIsInputByAnotherPath", {"IN", "DIR/./in.wav"}, "is the input file"},
-        ErrorCase{"OutputIsInputThroughLink", {"IN", "DIR/link.wav"}, "is the input file"},
-        ErrorCase{"OutputFolderMissing", {"IN", "DIR/missing/out.wav"}, "No such file or directory"},
-        ErrorCase{"SameInputTwiceIntoAFolder", {"IN", "DIR/in.wav", "DIR/folder"}, "both be written"},
-        ErrorCase{"UnknownOutputExtension", {"IN", "DIR/out.mp3"}, "output format"},
-        ErrorCase{"FlacWith32Bits", {"--bits", "32", "IN", "DIR/out.flac"}, "FLAC"},
-        ErrorCase{"BadBits", {"--bits", "20", "IN", "OUT"}, "--bits"},
-        ErrorCase{"BlockZero", {"--block", "0", "IN", "OUT"}, "--block"},
-        ErrorCase{"BlockNotANumber", {"--block", "big", "IN", "OUT"}, "--block"},
-        ErrorCase{"NegativeTail", {"--tail", "-1", "IN", "OUT"}, "--tail"},
-        ErrorCase{"TempoZero", {"--tempo", "0", "IN", "OUT"}, "--tempo"},
-        ErrorCase{"PositionWithoutTempo", {"--position", "4", "IN", "OUT"}, "--position needs --tempo"},
-        ErrorCase{"SeedNegative", {"--seed", "-3", "IN", "OUT"}, "--seed"},
-        ErrorCase{"JobsZero", {"--jobs", "0", "IN", "OUT"}, "--jobs"},
-        ErrorCase{"UnknownOption", {"--frobnicate", "IN", "OUT"}, "unknown option --frobnicate"},
-        ErrorCase{"MissingOptionValue", {"IN", "OUT", "--program"}, "--program needs a value"},
-        ErrorCase{"OnlyOneFile", {"IN"}, "need an INPUT and an OUTPUT"},
-        ErrorCase{"MissingModule", {"--plugin", "DIR/none.so", "IN", "OUT"}, "cannot load"},
-        ErrorCase{"ModuleNotALibrary", {"--plugin", "DIR/text.wav", "IN", "OUT"}, "cannot load"},
-        ErrorCase{"SpectrogramIsTheInput", {"--spectrogram", "DIR/in.wav", "IN", "OUT"}, "is the input file"},
+            "UnknownProgramName", {"--program", "No Such Program", "IN", "OUT"}, "unknown program 'No Such Program'", 2},
+        ErrorCase{"ProgramNumberTooHigh", {"--program", "32", "IN", "OUT"}, "there is no program 32", 2},
+        ErrorCase{"ProgramNumberHuge", {"--program", "99999999999999999999", "IN", "OUT"}, "there is no program", 2},
+        ErrorCase{"UnknownParameter", {"--set", "FREQUENCY=0.5", "IN", "OUT"}, "unknown parameter 'FREQUENCY'", 2},
+        ErrorCase{"LowerCaseParameter", {"--set", "freq=0.5", "IN", "OUT"}, "unknown parameter 'freq'", 2},
+        ErrorCase{"ValueNotANumber", {"--set", "FREQ=abc", "IN", "OUT"}, "not a number", 2},
+        ErrorCase{"ValueWithTrailingText", {"--set", "FREQ=0.5x", "IN", "OUT"}, "not a number", 2},
+        ErrorCase{"ValueEmpty", {"--set", "FREQ=", "IN", "OUT"}, "not a number", 2},
+        ErrorCase{"ValueNan", {"--set", "FREQ=nan", "IN", "OUT"}, "not a number", 2},
+        ErrorCase{"ValueAboveOne", {"--set", "FREQ=1.5", "IN", "OUT"}, "between 0 and 1", 2},
+        ErrorCase{"ValueBelowZero", {"--set", "FREQ=-0.001", "IN", "OUT"}, "between 0 and 1", 2},
+        ErrorCase{"SetWithoutEquals", {"--set", "FREQ", "IN", "OUT"}, "NAME=VALUE", 2},
+        ErrorCase{"OutputIsInput", {"IN", "IN"}, "is the input file", 1},
+        ErrorCase{"OutputIsInputByAnotherPath", {"IN", "DIR/./in.wav"}, "is the input file", 1},
+        ErrorCase{"OutputIsInputThroughLink", {"IN", "DIR/link.wav"}, "is the input file", 1},
+        ErrorCase{"OutputFolderMissing", {"IN", "DIR/missing/out.wav"}, "No such file or directory", 1},
+        ErrorCase{"SameInputTwiceIntoAFolder", {"IN", "DIR/in.wav", "DIR/folder"}, "both be written", 2},
+        ErrorCase{"UnknownOutputExtension", {"IN", "DIR/out.mp3"}, "output format", 2},
+        ErrorCase{"FlacWith32Bits", {"--bits", "32", "IN", "DIR/out.flac"}, "FLAC", 2},
+        ErrorCase{"BadBits", {"--bits", "20", "IN", "OUT"}, "--bits", 2},
+        ErrorCase{"BlockZero", {"--block", "0", "IN", "OUT"}, "--block", 2},
+        ErrorCase{"BlockNotANumber", {"--block", "big", "IN", "OUT"}, "--block", 2},
+        ErrorCase{"NegativeTail", {"--tail", "-1", "IN", "OUT"}, "--tail", 2},
+        ErrorCase{"TempoZero", {"--tempo", "0", "IN", "OUT"}, "--tempo", 2},
+        ErrorCase{"PositionWithoutTempo", {"--position", "4", "IN", "OUT"}, "--position needs --tempo", 2},
+        ErrorCase{"SeedNegative", {"--seed", "-3", "IN", "OUT"}, "--seed", 2},
+        ErrorCase{"JobsZero", {"--jobs", "0", "IN", "OUT"}, "--jobs", 2},
+        ErrorCase{"UnknownOption", {"--frobnicate", "IN", "OUT"}, "unknown option --frobnicate", 2},
+        ErrorCase{"MissingOptionValue", {"IN", "OUT", "--program"}, "--program needs a value", 2},
+        ErrorCase{"OnlyOneFile", {"IN"}, "need an INPUT and an OUTPUT", 2},
+        ErrorCase{"MissingModule", {"--plugin", "DIR/none.so", "IN", "OUT"}, "cannot load", 1},
+        ErrorCase{"ModuleNotALibrary", {"--plugin", "DIR/text.wav", "IN", "OUT"}, "cannot load", 1},
+        ErrorCase{"SpectrogramIsTheInput", {"--spectrogram", "DIR/in.wav", "IN", "OUT"}, "is the input file", 1},
         ErrorCase{
-            "SpectrogramIsTheOutput", {"--spectrogram", "DIR/out.wav", "IN", "OUT"}, "would replace the audio output"},
+            "SpectrogramIsTheOutput", {"--spectrogram", "DIR/out.wav", "IN", "OUT"}, "would replace the audio output", 1},
+        ErrorCase{"SeveralInputsIntoAMissingName", {"IN", "DIR/link.wav", "DIR/out.wav"}, "must be a folder", 2},
         ErrorCase{"SpectrogramWithTwoInputs",
                   {"--spectrogram", "DIR/s.png", "IN", "DIR/link.wav", "DIR/folder"},
-                  "exactly one input"}),
+                  "exactly one input", 2}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
 // A refused render leaves an existing output exactly as it was.

@@ -86,18 +86,70 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderInputs,
 
 namespace {
 
-// A file cut short (its header promising more data than there is) renders what is there.
-TEST(RenderDamagedInput, TruncatedFileRendersTheFramesPresent) {
+// A file cut short, its header promising more audio than it holds, is refused with the reason and
+// nothing is written: a render of the part present would pass for the whole. `keep` is the part
+// kept: a share of the file, or the bytes up to the start of its audio data (the header alone).
+struct DamageCase {
+    const char* name;
+    const char* file;
+    int format;
+    double keep;  // 0: the header only
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenderDamagedInput : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(RenderDamagedInput, ShorterThanItsHeaderIsRefusedAndNothingWritten) {
+    const DamageCase& c = GetParam();
     ScratchDir dir;
-    render_test::writeSine(dir / "whole.wav", 440.0, 1.0);
+    const std::string whole = dir / (std::string("whole-") + c.file);
+    render_test::writeSignal(whole, 2, 44100, 44100, [](size_t i, int) {
+        return static_cast<float>(0.5 * std::sin(0.06 * static_cast<double>(i)));
+    }, c.format);
+    const std::string bytes = render_test::fileBytes(whole);
+    size_t kept = static_cast<size_t>(static_cast<double>(bytes.size()) * c.keep);
+    if (c.keep == 0.0) {
+        const size_t data = std::min(bytes.find("data"), bytes.find("SSND"));
+        ASSERT_NE(data, std::string::npos);
+        kept = data + (bytes.compare(data, 4, "SSND") == 0 ? 16 : 8);  // SSND has its offset and block size too
+    }
+    const std::string cut = dir / c.file;
+    { std::ofstream(cut, std::ios::binary) << bytes.substr(0, kept); }
+    render_test::RunResult r = render_test::runRender({"--quiet", cut, dir / "out.wav"}, dir);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("is shorter than its header declares"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.file), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
+    const std::vector<std::string> expected = {".home", c.file, "whole-" + std::string(c.file)};
+    EXPECT_EQ(dir.entries(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderDamagedInput,
+                         ::testing::Values(DamageCase{"WavCutInHalf", "cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.5},
+                                           DamageCase{"WavHeaderOnly", "cut.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0.0},
+                                           DamageCase{"FloatWavCut", "cut.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0.3},
+                                           DamageCase{"AiffCut", "cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 0.7},
+                                           DamageCase{"AiffHeaderOnly", "cut.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 0.0},
+                                           DamageCase{"FlacCut", "cut.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 0.5}),
+                         [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+// A file written as a stream, whose header never got its length, is read to its end.
+TEST(RenderStreamedInput, UnknownLengthIsReadToTheEnd) {
+    ScratchDir dir;
+    render_test::writeSignal(dir / "whole.wav", 2, 44100, 4410, [](size_t i, int) {
+        return static_cast<float>(0.5 * std::sin(0.06 * static_cast<double>(i)));
+    }, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
     std::string bytes = render_test::fileBytes(dir / "whole.wav");
-    { std::ofstream(dir / "cut.wav", std::ios::binary) << bytes.substr(0, bytes.size() / 2 + 3); }
-    const size_t present = render_test::readAudio(dir / "cut.wav").frames();
-    ASSERT_GT(present, 0u);
-    ASSERT_LT(present, 44100u);
-    render_test::RunResult r = render_test::runRender({"--tail", "0.1", dir / "cut.wav", dir / "out.wav"}, dir);
+    const size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    bytes.replace(data + 4, 4, std::string(4, '\xff'));
+    { std::ofstream(dir / "streamed.wav", std::ios::binary) << bytes; }
+    render_test::RunResult r = render_test::runRender({"--quiet", dir / "streamed.wav", dir / "out.wav"}, dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(render_test::readAudio(dir / "out.wav").frames(), present + 4410u);
+    EXPECT_EQ(render_test::readAudio(dir / "out.wav").frames(), 4410u);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST_P(RenderJobs, PoolRendersEqualSingleRenders) {
         render_test::writeSine(dir / name, tones[k], lengths[k], k % 2 ? 1 : 2);
         args.push_back(dir / name);
     }
-    args.push_back(dir / "pool");
+    args.push_back(dir / "pool/");  // a folder the render makes
     render_test::RunResult pooled = render_test::runRender(args, dir);
     ASSERT_EQ(pooled.exitCode, 0) << pooled.err;
 
@@ -42,8 +42,8 @@ TEST(RenderJobsNames, SameNameTwiceIsRefused) {
     std::filesystem::create_directories(dir.path() / "b");
     render_test::writeSine(dir / "a/x.wav", 300.0, 0.1);
     render_test::writeSine(dir / "b/x.wav", 300.0, 0.1);
-    render_test::RunResult r = render_test::runRender({dir / "a/x.wav", dir / "b/x.wav", dir / "out"}, dir);
-    EXPECT_NE(r.exitCode, 0);
+    render_test::RunResult r = render_test::runRender({dir / "a/x.wav", dir / "b/x.wav", dir / "out/"}, dir);
+    EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("both be written to"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "out" / "x.wav"));
 }

@@ -1,10 +1,12 @@
 // The tool against a render done here through our host library: the whole signal in one run of
-// host blocks, each block stating its song position from its first frame. Reading and writing in
+// host blocks (after the pre-roll, unless it is switched off), each block stating its song
+// position from its first frame. Reading and writing in
 // chunks must not change a single sample, whatever the block size.
 #include <cstdlib>
 
 #include "tests/render/RenderSupport.h"
 #include "tests/support/ModuleFixture.h"
+#include "tools/kelto-render/Render.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ struct ReferenceCase {
     double tempo;  // 0: no tempo
     double position;
     const char* seed;
+    bool preroll;  // the tool's default; else --no-preroll, the plug-in's own start
 };
 
 void PrintTo(const ReferenceCase& c, std::ostream* os) {
@@ -46,6 +49,7 @@ TEST_P(RenderReference, ToolMatchesOneRunOfHostBlocks) {
         std::snprintf(position, sizeof position, "%.17g", c.position);
         args.insert(args.end(), {"--tempo", tempo, "--position", position});
     }
+    if (!c.preroll) args.push_back("--no-preroll");
     args.insert(args.end(), {dir / "in.wav", dir / "out.wav"});
     render_test::RunResult r = render_test::runRender(args, dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -64,20 +68,29 @@ TEST_P(RenderReference, ToolMatchesOneRunOfHostBlocks) {
     t.tempoValid = t.ppqValid = t.playing = c.tempo > 0.0;
     t.tempo = c.tempo > 0.0 ? c.tempo : 120.0;
     fx->resume();
-    std::vector<float> inL(frames), inR(frames), outL(frames, 0.0f), outR(frames, 0.0f);
-    for (size_t i = 0; i < frames; ++i) inL[i] = inputSample(i, 0), inR[i] = inputSample(i, 1);
-    for (size_t done = 0; done < frames; done += static_cast<size_t>(c.block)) {
-        size_t n = std::min(static_cast<size_t>(c.block), frames - done);
-        t.samplePos = static_cast<double>(done);
-        t.ppqPos = c.tempo > 0.0 ? c.position + static_cast<double>(done) * c.tempo / (60.0 * kRate) : 0.0;
-        float* in[2] = {inL.data() + done, inR.data() + done};
-        float* out[2] = {outL.data() + done, outR.data() + done};
-        fx->process(in, out, static_cast<VstInt32>(n));
-    }
+    // The pre-roll's silence comes first, its song positions counted back from the one asked for,
+    // and what the plug-in makes of it is not heard.
+    const size_t preroll = c.preroll ? render::prerollFrames(kRate) : 0;
+    const size_t all = preroll + frames;
+    std::vector<float> inL(all, 0.0f), inR(all, 0.0f), outL(all, 0.0f), outR(all, 0.0f);
+    for (size_t i = 0; i < frames; ++i) inL[preroll + i] = inputSample(i, 0), inR[preroll + i] = inputSample(i, 1);
+    auto run = [&](size_t from, size_t count) {
+        for (size_t done = 0; done < count; done += static_cast<size_t>(c.block)) {
+            size_t n = std::min(static_cast<size_t>(c.block), count - done);
+            const double position = static_cast<double>(from + done) - static_cast<double>(preroll);
+            t.samplePos = position;
+            t.ppqPos = c.tempo > 0.0 ? c.position + position * c.tempo / (60.0 * kRate) : 0.0;
+            float* in[2] = {inL.data() + from + done, inR.data() + from + done};
+            float* out[2] = {outL.data() + from + done, outR.data() + from + done};
+            fx->process(in, out, static_cast<VstInt32>(n));
+        }
+    };
+    run(0, preroll);
+    run(preroll, frames);
 
     size_t differing = 0, first = frames;
     for (size_t i = 0; i < frames; ++i) {
-        if (tool.at(i, 0) != outL[i] || tool.at(i, 1) != outR[i]) {
+        if (tool.at(i, 0) != outL[preroll + i] || tool.at(i, 1) != outR[preroll + i]) {
             ++differing;
             first = std::min(first, i);
         }
@@ -86,11 +99,15 @@ TEST_P(RenderReference, ToolMatchesOneRunOfHostBlocks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderReference,
-                         ::testing::Values(ReferenceCase{"ShiftBlockOfSeven", 1, 7, 0.0, 0.0, "1"},
-                                           ReferenceCase{"FeedbackDelaysOddBlock", 4, 1000, 120.0, 0.0, "1"},
-                                           ReferenceCase{"SampleAndHoldWithPosition", 6, 333, 97.0, 13.5, "42"},
-                                           ReferenceCase{"NotchesBlockOf4096", 10, 4096, 0.0, 0.0, "1"},
-                                           ReferenceCase{"SpacedInvadersBlockOfOne", 21, 1, 140.0, 2.0, "9"}),
+                         ::testing::Values(ReferenceCase{"ShiftBlockOfSeven", 1, 7, 0.0, 0.0, "1", false},
+                                           ReferenceCase{"FeedbackDelaysOddBlock", 4, 1000, 120.0, 0.0, "1", false},
+                                           ReferenceCase{"SampleAndHoldWithPosition", 6, 333, 97.0, 13.5, "42", false},
+                                           ReferenceCase{"NotchesBlockOf4096", 10, 4096, 0.0, 0.0, "1", false},
+                                           ReferenceCase{"SpacedInvadersBlockOfOne", 21, 1, 140.0, 2.0, "9", false},
+                                           ReferenceCase{"PrerolledShiftBlockOfSeven", 1, 7, 0.0, 0.0, "1", true},
+                                           ReferenceCase{"PrerolledFeedbackDelays", 4, 1000, 120.0, 0.0, "1", true},
+                                           ReferenceCase{"PrerolledTempoLockWithPosition", 6, 333, 97.0, 13.5, "42", true},
+                                           ReferenceCase{"PrerolledNotchesBlockOf4096", 10, 4096, 0.0, 0.0, "1", true}),
                          [](const ::testing::TestParamInfo<ReferenceCase>& info) {
                              return std::string(info.param.name);
                          });

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "vst/VstConstants.h"
-#include "vst/VstTypes.h"
+#include "vst2/abi/VstConstants.h"
+#include "vst2/abi/VstTypes.h"
 
 namespace host {
 

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -62,6 +64,63 @@ std::vector<std::string> tempFiles;
 void unregisterTempLocked(const std::string& path) {
     auto it = std::find(tempFiles.begin(), tempFiles.end(), path);
     if (it != tempFiles.end()) tempFiles.erase(it);
+}
+
+// libsndfile counts only the frames a cut-off WAV or AIFF file still holds; its log of the header
+// tells the audio chunk's declared length and the one the file has room for ("data : 99764 (should
+// be 56)", for AIFF the two frame counts). "" when the audio chunk is whole, else the two lengths in words. A declared length of
+// 0 or 0xFFFFFFFF is the mark of a file written as a stream, whose length was never filled in.
+std::string missingAudioData(SNDFILE* file) {
+    char log[8192] = {0};
+    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+    const std::string text = log;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        // AIFF: the frame count of the header against the one its sound data has room for.
+        unsigned long long frames = 0;
+        if (std::sscanf(line.c_str(), "*** Frame count read from 'COMM' chunk (%llu)", &frames) == 1) {
+            const size_t next = text.find("(", end);
+            unsigned long long present = 0;
+            if (next != std::string::npos && std::sscanf(text.c_str() + next, "(%llu)", &present) == 1 &&
+                present < frames)
+                return "its audio data has " + std::to_string(present) + " of " + std::to_string(frames) + " frames";
+            continue;
+        }
+        if (line.rfind("data ", 0) != 0 && line.rfind("SSND ", 0) != 0) continue;
+        unsigned long long declared = 0, present = 0;
+        if (std::sscanf(line.c_str(), "%*4s : %llu (should be %llu)", &declared, &present) != 2) continue;
+        if (declared == 0 || declared == 0xFFFFFFFFull || present >= declared) continue;
+        return "its audio data has " + std::to_string(present) + " of " + std::to_string(declared) + " bytes";
+    }
+    return "";
+}
+
+// Writes all `size` bytes at the descriptor's position; false with the reason.
+bool writeAll(int fd, const void* bytes, size_t size, std::string& error) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, p, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? std::strerror(errno) : "nothing written";
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A WAV file's sizes are 32-bit: its data stays below 4 GiB.
+constexpr uint64_t kMaxFloatWavData = 0xFFFFFFFFull - 64;
+
+bool tooLong(std::string& error) {
+    error = "a WAV file holds at most 4 GiB of samples; write .flac or .aiff, or fewer bits";
+    return false;
 }
 
 }  // namespace
@@ -167,6 +226,10 @@ bool StereoReader::open(const std::string& path, std::string& error) {
     rate_ = info.samplerate;
     channels_ = info.channels;
     frames_ = info.frames > 0 ? static_cast<size_t>(info.frames) : 0;
+    if (const std::string missing = missingAudioData(file_); !missing.empty()) {
+        error = path + " is shorter than its header declares (" + missing + "): the file is truncated or damaged";
+        return false;
+    }
     return true;
 }
 
@@ -246,6 +309,15 @@ bool StereoWriter::open(const std::string& path, int sampleRate, const OutputFor
     path_ = path;
     tempPath_ = createTempBeside(path, fd_, error);
     if (tempPath_.empty()) return false;
+    if (format.sndfileFormat == (SF_FORMAT_WAV | SF_FORMAT_FLOAT)) {
+        floatWav_ = true;
+        rate_ = sampleRate;
+        if (!writeFloatWavHeader(0, error)) {
+            discard();
+            return false;
+        }
+        return true;
+    }
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 2;
@@ -259,7 +331,8 @@ bool StereoWriter::open(const std::string& path, int sampleRate, const OutputFor
     // The PEAK chunk carries the time of writing; without it equal renders give equal files.
     sf_command(file_, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     // Integer encodings clip instead of wrapping around when the signal exceeds full scale.
-    if (format.bits != 32) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    clips_ = format.bits != 32;
+    if (clips_) sf_command(file_, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     return true;
 }
 
@@ -271,7 +344,22 @@ bool StereoWriter::write(const float* left, const float* right, size_t count, st
             interleaved_[2 * i] = left[done + i];
             interleaved_[2 * i + 1] = right[done + i];
         }
-        if (sf_writef_float(file_, interleaved_, static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n)) {
+        if (clips_) {
+            for (size_t i = 0; i < 2 * n; ++i) {
+                const float level = std::fabs(interleaved_[i]);
+                if (level > 1.0f) ++clipped_;
+                if (level > peak_) peak_ = level;
+            }
+        }
+        if (floatWav_) {
+            if (!writeAll(fd_, interleaved_, 2 * n * sizeof(float), error) ||
+                !(dataBytes_ + 2 * n * sizeof(float) <= kMaxFloatWavData || tooLong(error))) {
+                error = "cannot write " + path_ + ": " + error;
+                discard();
+                return false;
+            }
+            dataBytes_ += 2 * n * sizeof(float);
+        } else if (sf_writef_float(file_, interleaved_, static_cast<sf_count_t>(n)) != static_cast<sf_count_t>(n)) {
             error = "cannot write " + path_ + ": " + sf_strerror(file_);
             discard();
             return false;
@@ -281,12 +369,63 @@ bool StereoWriter::write(const float* left, const float* right, size_t count, st
     return true;
 }
 
+// The header of a 32-bit float WAV as readers expect it of a format other than integer PCM: a
+// format chunk of 18 bytes whose last field says that no extension follows, and a fact chunk with
+// the length in frames. libsndfile writes the format chunk without that field, and its extensible
+// form makes sox warn as well, so this one file type is written here; the samples are the host's
+// little-endian floats as they are.
+bool StereoWriter::writeFloatWavHeader(uint64_t dataBytes, std::string& error) {
+    static_assert(std::endian::native == std::endian::little, "float WAV samples are written as they lie in memory");
+    unsigned char header[kFloatWavHeader];
+    size_t at = 0;
+    auto put = [&](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) header[at++] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    auto tag = [&](const char* four) {
+        for (int i = 0; i < 4; ++i) header[at++] = static_cast<unsigned char>(four[i]);
+    };
+    const auto data = static_cast<uint32_t>(dataBytes);
+    tag("RIFF");
+    put(static_cast<uint32_t>(kFloatWavHeader - 8) + data, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(18, 4);
+    put(3, 2);  // IEEE float
+    put(2, 2);  // channels
+    put(static_cast<uint32_t>(rate_), 4);
+    put(static_cast<uint32_t>(rate_) * 8, 4);  // bytes per second
+    put(8, 2);                                 // bytes per frame
+    put(32, 2);                                // bits per sample
+    put(0, 2);                                 // no extension
+    tag("fact");
+    put(4, 4);
+    put(data / 8, 4);  // frames
+    tag("data");
+    put(data, 4);
+    if (::lseek(fd_, 0, SEEK_SET) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    if (!writeAll(fd_, header, sizeof header, error)) return false;
+    if (::lseek(fd_, 0, SEEK_END) < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 bool StereoWriter::commit(std::string& error) {
-    if (!file_) {
+    if (floatWav_ && fd_ >= 0) {
+        if (!writeFloatWavHeader(dataBytes_, error)) {
+            error = "cannot write " + path_ + ": " + error;
+            discard();
+            return false;
+        }
+    } else if (!file_) {
         error = "cannot write " + path_;
         return false;
     }
-    int closed = sf_close(file_);
+    int closed = file_ ? sf_close(file_) : 0;
     file_ = nullptr;
     if (closed != 0) {
         error = "cannot write " + path_ + ": " + sf_error_number(closed);

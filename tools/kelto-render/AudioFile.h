@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 typedef struct sf_private_tag SNDFILE;
@@ -32,7 +33,9 @@ public:
     int sampleRate() const { return rate_; }
     int channels() const { return channels_; }
     size_t frames() const { return frames_; }
+    const std::string& path() const { return path_; }
 
+    // Opening refuses a WAV or AIFF file whose audio data ends before its header says.
     // Reads up to `count` frames; returns how many it read (short only at the end of the data).
     // False on a read error, with the reason in `error`.
     bool read(float* left, float* right, size_t count, size_t& got, std::string& error);
@@ -60,8 +63,22 @@ public:
     bool write(const float* left, const float* right, size_t count, std::string& error);
     bool commit(std::string& error);
 
+    // For an integer encoding: the samples written beyond full scale, which the file holds clipped,
+    // and the largest magnitude written (a float encoding holds every value: 0 and 0).
+    size_t clippedSamples() const { return clipped_; }
+    float peak() const { return clips_ ? peak_ : 0.0f; }
+
 private:
     void discard();
+    bool writeFloatWavHeader(uint64_t dataBytes, std::string& error);
+
+    static constexpr size_t kFloatWavHeader = 58;
+    bool floatWav_ = false;  // written here, not by libsndfile
+    int rate_ = 0;
+    uint64_t dataBytes_ = 0;
+    bool clips_ = false;
+    size_t clipped_ = 0;
+    float peak_ = 0.0f;
 
     SNDFILE* file_ = nullptr;
     int fd_ = -1;  // the temporary file, written through libsndfile

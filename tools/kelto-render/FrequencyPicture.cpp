@@ -47,6 +47,7 @@ constexpr int kMarginTop = 40;
 constexpr int kMarginBottom = 50;
 constexpr int kPlotWidth = kPanelWidth - kMarginLeft - kMarginRight;
 constexpr int kPlotHeight = kSpectrogramHeight - kMarginTop - kMarginBottom;
+constexpr int kChannelGap = 26;  // between a left and a right channel's plot, room for the second title
 
 struct Rgb {
     double r, g, b;
@@ -97,20 +98,20 @@ double timeStep(double seconds) {
     return 3600.0;
 }
 
-void drawPanel(cairo_t* cr, int left, const std::vector<float>& signal, int sampleRate, double lowHz, double highHz,
-               const std::string& title) {
-    const int plotX = left + kMarginLeft;
-    const int plotY = kMarginTop;
-    std::vector<float> levels = spectrumColumns(signal, sampleRate, kPlotWidth, kPlotHeight, lowHz, highHz);
+// One spectrogram of `signal` at (plotX, plotY), kPlotWidth wide and `plotHeight` high, with its
+// frequency axis and `title` above it.
+void drawPlot(cairo_t* cr, int plotX, int plotY, int plotHeight, const std::vector<float>& signal, int sampleRate,
+              double lowHz, double highHz, const std::string& title) {
+    std::vector<float> levels = spectrumColumns(signal, sampleRate, kPlotWidth, plotHeight, lowHz, highHz);
 
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPlotWidth, kPlotHeight);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPlotWidth, plotHeight);
     cairo_surface_flush(image);
     unsigned char* data = cairo_image_surface_get_data(image);
     int stride = cairo_image_surface_get_stride(image);
     for (int col = 0; col < kPlotWidth; ++col) {
-        for (int row = 0; row < kPlotHeight; ++row) {
-            Rgb c = colourFor(levels[static_cast<size_t>(col) * kPlotHeight + row]);
-            auto* pixel = reinterpret_cast<uint32_t*>(data + (kPlotHeight - 1 - row) * stride) + col;
+        for (int row = 0; row < plotHeight; ++row) {
+            Rgb c = colourFor(levels[static_cast<size_t>(col) * plotHeight + row]);
+            auto* pixel = reinterpret_cast<uint32_t*>(data + (plotHeight - 1 - row) * stride) + col;
             *pixel = (static_cast<uint32_t>(c.r * 255.0 + 0.5) << 16) |
                      (static_cast<uint32_t>(c.g * 255.0 + 0.5) << 8) | static_cast<uint32_t>(c.b * 255.0 + 0.5);
         }
@@ -130,7 +131,7 @@ void drawPanel(cairo_t* cr, int left, const std::vector<float>& signal, int samp
         for (double m : {1.0, 2.0, 5.0}) {
             double hz = decade * m;
             if (hz < lowHz - 1e-9 || hz > highHz + 1e-9) continue;
-            double y = plotY + kPlotHeight - std::log(hz / lowHz) / logSpan * kPlotHeight;
+            double y = plotY + plotHeight - std::log(hz / lowHz) / logSpan * plotHeight;
             cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.18);
             cairo_move_to(cr, plotX, std::round(y) + 0.5);
             cairo_line_to(cr, plotX + kPlotWidth, std::round(y) + 0.5);
@@ -139,7 +140,27 @@ void drawPanel(cairo_t* cr, int left, const std::vector<float>& signal, int samp
             text(cr, plotX - 6, y + 4, hertzLabel(hz), 1.0, 11);
         }
     }
+    cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+    cairo_rectangle(cr, plotX - 0.5, plotY - 0.5, kPlotWidth + 1, plotHeight + 1);
+    cairo_stroke(cr);
+}
+
+// A panel of one stereo signal: one spectrogram when both channels are the same, else the left
+// channel's above the right one's, so that channels shifted apart can be told apart.
+void drawPanel(cairo_t* cr, int left, const std::vector<float>& leftChannel, const std::vector<float>& rightChannel,
+               int sampleRate, double lowHz, double highHz, const std::string& title) {
+    const int plotX = left + kMarginLeft;
+    const int plotY = kMarginTop;
+    const std::vector<float>& signal = leftChannel;
+    if (leftChannel == rightChannel) {
+        drawPlot(cr, plotX, plotY, kPlotHeight, leftChannel, sampleRate, lowHz, highHz, title);
+    } else {
+        const int half = (kPlotHeight - kChannelGap) / 2;
+        drawPlot(cr, plotX, plotY, half, leftChannel, sampleRate, lowHz, highHz, title + "  (left)");
+        drawPlot(cr, plotX, plotY + kPlotHeight - half, half, rightChannel, sampleRate, lowHz, highHz, "right");
+    }
     cairo_save(cr);
+    cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
     cairo_move_to(cr, left + 16, plotY + kPlotHeight / 2.0);
     cairo_rotate(cr, -M_PI / 2.0);
     cairo_set_font_size(cr, 12);
@@ -167,10 +188,6 @@ void drawPanel(cairo_t* cr, int left, const std::vector<float>& signal, int samp
         }
     }
     text(cr, plotX + kPlotWidth / 2.0, plotY + kPlotHeight + 38, "time (s)", 0.5, 12);
-
-    cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
-    cairo_rectangle(cr, plotX - 0.5, plotY - 0.5, kPlotWidth + 1, kPlotHeight + 1);
-    cairo_stroke(cr);
 }
 
 void drawColourBar(cairo_t* cr) {
@@ -262,8 +279,8 @@ std::vector<float> spectrumColumns(const std::vector<float>& signal, int sampleR
     return levels;
 }
 
-bool writeSpectrogram(const std::string& path, const std::vector<float>& input, const std::vector<float>& output,
-                      int sampleRate, const SpectrogramLabels& labels, std::string& error) {
+bool writeSpectrogram(const std::string& path, const StereoSignal& input, const StereoSignal& output, int sampleRate,
+                      const SpectrogramLabels& labels, std::string& error) {
     const double lowHz = 20.0;
     const double highHz = std::min(20000.0, sampleRate / 2.0);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSpectrogramWidth, kSpectrogramHeight);
@@ -271,8 +288,8 @@ bool writeSpectrogram(const std::string& path, const std::vector<float>& input, 
     cairo_set_source_rgb(cr, 0.09, 0.09, 0.11);
     cairo_paint(cr);
     cairo_select_font_face(cr, "Liberation Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    drawPanel(cr, 0, input, sampleRate, lowHz, highHz, labels.left);
-    drawPanel(cr, kPanelWidth, output, sampleRate, lowHz, highHz, labels.right);
+    drawPanel(cr, 0, input.left, input.right, sampleRate, lowHz, highHz, labels.left);
+    drawPanel(cr, kPanelWidth, output.left, output.right, sampleRate, lowHz, highHz, labels.right);
     drawColourBar(cr);
     cairo_destroy(cr);
 

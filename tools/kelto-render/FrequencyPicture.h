@@ -20,10 +20,16 @@ struct SpectrogramLabels {
 std::vector<float> spectrumColumns(const std::vector<float>& signal, int sampleRate, int columns, int rows,
                                    double lowHz, double highHz);
 
-// Writes the PNG (kSpectrogramWidth x kSpectrogramHeight) through a temporary file; false with a
-// reason on failure.
-bool writeSpectrogram(const std::string& path, const std::vector<float>& input, const std::vector<float>& output,
-                      int sampleRate, const SpectrogramLabels& labels, std::string& error);
+struct StereoSignal {
+    std::vector<float> left;
+    std::vector<float> right;
+};
+
+// Writes the PNG (kSpectrogramWidth x kSpectrogramHeight) through a temporary file; a signal whose
+// channels differ gets one spectrogram per channel, left above right. False with a reason on
+// failure.
+bool writeSpectrogram(const std::string& path, const StereoSignal& input, const StereoSignal& output, int sampleRate,
+                      const SpectrogramLabels& labels, std::string& error);
 
 // Frees cairo's and fontconfig's process-wide caches; call once, when no drawing is left to do, so
 // that leak checkers see only real leaks.

@@ -10,7 +10,7 @@ namespace render {
 
 const char* const kUsage =
     "Usage: kelto-render [options] INPUT OUTPUT\n"
-    "  or:  kelto-render [options] INPUT... FOLDER\n"
+    "  or:  kelto-render [options] INPUT... FOLDER  (an existing folder, or a new one ending in /)\n"
     "  or:  kelto-render --list-programs | --list-params [--program P] [--set NAME=VALUE]...\n"
     "\n"
     "Renders WAV, AIFF or FLAC files through the Kelto plug-in module, loaded and driven as a host\n"
@@ -26,12 +26,18 @@ const char* const kUsage =
     "  --position PPQ      song position in quarter notes at the first frame (needs --tempo)\n"
     "  --block N           host block size in frames (default 512)\n"
     "  --tail SECONDS      silence appended so that delays and feedback ring out (default 0)\n"
+    "  --no-preroll        start the output at the plug-in's switch-on, where every setting still\n"
+    "                      glides in from zero over about 0.1 s (default: silence is fed first,\n"
+    "                      unheard, until the settings stand, with the song position counted back)\n"
     "  --seed N            seed of the module's random shapes (sets KELTO_SEED), for repeatable renders\n"
-    "  --bits 16|24|32     output sample size (default: 32-bit float; FLAC: 24)\n"
+    "  --bits 16|24|32     output sample size (default: 32-bit float; FLAC: 24); 16 and 24 bits\n"
+    "                      clip what lies beyond full scale, with a warning that counts it\n"
     "  --spectrogram FILE  write a PNG of the input and output spectrograms side by side\n"
-    "                      (1600 x 640 pixels; one input only)\n"
+    "                      (1600 x 640 pixels, left and right channel one above the other where\n"
+    "                      they differ; one input only)\n"
     "  --plugin PATH       the module (default: ~/.vst/Kelto.so, else the one installed or built\n"
-    "                      beside this tool)\n"
+    "                      beside this tool); a name without a folder is a file in this folder\n"
+    "                      when one exists, else a library found on the loader's search path\n"
     "  --jobs N            render several inputs on N threads, one plug-in instance each\n"
     "  --list-programs     print the 32 program numbers and names, then exit\n"
     "  --list-params       print the parameters (after --program and --set), then exit\n"
@@ -40,7 +46,8 @@ const char* const kUsage =
     "  --version           the version of kelto-render\n"
     "\n"
     "Errors are one line on stderr; the exit status is 0 on success, 1 when a render fails and 2\n"
-    "for a bad command line. An output is written under a temporary name and renamed into place\n"
+    "for a bad command line (an unknown option, program or parameter, a bad value, a missing\n"
+    "folder for several inputs, an output format that cannot be written). An output is written under a temporary name and renamed into place\n"
     "when complete, so a failed or interrupted render leaves no partial file behind.\n"
     "\n"
     "Examples:\n"
@@ -225,6 +232,10 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         }
         if (arg == "--list-params") {
             o.listParams = true;
+            continue;
+        }
+        if (arg == "--no-preroll") {
+            o.preroll = false;
             continue;
         }
         if (arg == "--quiet" || arg == "-q") {

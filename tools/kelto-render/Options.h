@@ -28,6 +28,7 @@ struct Options {
     std::optional<std::string> spectrogram;
     bool listPrograms = false;
     bool listParams = false;
+    bool preroll = true;  // --no-preroll: the output starts at the plug-in's switch-on
     bool quiet = false;
     bool help = false;
     bool version = false;

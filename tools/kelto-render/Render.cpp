@@ -10,6 +10,7 @@
 #include <climits>
 #include <condition_variable>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -47,13 +48,14 @@ size_t chunkFrames(int block) {
 // thread, on which the module also calls back for the time information. Like a DAW, the host
 // states each block's song position from its first frame's sample position rather than by summing
 // block lengths, so the position the module reads does not depend on how the signal was cut.
-void processHostBlocks(host::HostedEffect& fx, const RenderSetup& setup, int rate, size_t firstFrame, float* inL,
+// Frames before the first output frame (the pre-roll) have negative positions.
+void processHostBlocks(host::HostedEffect& fx, const RenderSetup& setup, int rate, long long firstFrame, float* inL,
                        float* inR, float* outL, float* outR, size_t frames) {
     host::Transport& t = fx.transport();
     const size_t block = static_cast<size_t>(std::max(setup.block, 1));
     for (size_t done = 0; done < frames; done += block) {
         const size_t n = std::min(block, frames - done);
-        const double samplePos = static_cast<double>(firstFrame + done);
+        const double samplePos = static_cast<double>(firstFrame + static_cast<long long>(done));
         t.samplePos = samplePos;
         if (setup.tempo) t.ppqPos = setup.position + samplePos * *setup.tempo / (60.0 * rate);
         float* inputs[2] = {inL + done, inR + done};
@@ -62,7 +64,30 @@ void processHostBlocks(host::HostedEffect& fx, const RenderSetup& setup, int rat
     }
 }
 
+// Feeds the pre-roll's silence in host blocks, its output dropped.
+void preroll(host::HostedEffect& fx, const RenderSetup& setup, int rate) {
+    const size_t frames = prerollFrames(rate);
+    const size_t block = static_cast<size_t>(std::max(setup.block, 1));
+    std::vector<float> inL(block), inR(block), outL(block), outR(block);
+    for (size_t done = 0; done < frames; done += block) {
+        std::fill(inL.begin(), inL.end(), 0.0f);
+        std::fill(inR.begin(), inR.end(), 0.0f);
+        processHostBlocks(fx, setup, rate, static_cast<long long>(done) - static_cast<long long>(frames), inL.data(),
+                          inR.data(), outL.data(), outR.data(), std::min(block, frames - done));
+    }
+}
+
 }  // namespace
+
+// A fresh instance plans its ramps at its first sub-block (its control counter starts at 0); they
+// stand at their targets 256 sub-blocks later, which is at most 4096 frames since a sub-block holds
+// at most 16; the notch and delay cross-fades that the same update starts take 10 ms. Whole
+// 4096-frame control periods, so that every host block size that shares a schedule without the
+// pre-roll (the multiples of 16) shares one with it.
+size_t prerollFrames(int rate) {
+    const size_t needed = 4096 + static_cast<size_t>(std::max(rate, 0)) / 100 + 2;
+    return (needed + 4095) / 4096 * 4096;
+}
 
 std::string defaultPluginPath() {
     if (const char* home = std::getenv("HOME"); home && *home) {
@@ -248,13 +273,14 @@ private:
         if (position_ < inputFrames_) {
             size_t want = std::min(n, inputFrames_ - position_);
             std::string error;
-            if (!reader_.read(c.inL.data(), c.inR.data(), want, got, error)) return fail(error);
-            if (got < want) {
-                // The data ended before the length in the header: the input ends here.
-                inputFrames_ = position_ + got;
-                n = std::min(c.inL.size(), inputFrames_ + tailFrames_ - position_);
-                if (n == 0) return 0;
-            }
+            if (!reader_.read(c.inL.data(), c.inR.data(), want, got, error))
+                return fail(reader_.path() + " is shorter than its header declares or damaged: its audio breaks off after " +
+                            std::to_string(position_ + got) + " of " + std::to_string(inputFrames_) + " frames (" +
+                            error + ")");
+            if (got < want)
+                return fail(reader_.path() + " is shorter than its header declares (" +
+                            std::to_string(position_ + got) + " of " + std::to_string(inputFrames_) +
+                            " frames): the file is truncated or damaged");
         }
         std::fill(c.inL.begin() + static_cast<long>(got), c.inL.begin() + static_cast<long>(n), 0.0f);
         std::fill(c.inR.begin() + static_cast<long>(got), c.inR.begin() + static_cast<long>(n), 0.0f);
@@ -274,10 +300,11 @@ private:
             return false;
         }
         if (capture_) {
-            for (size_t i = 0; i < c.frames; ++i) {
-                capture_->input.push_back(0.5f * (c.inL[i] + c.inR[i]));
-                capture_->output.push_back(0.5f * (c.outL[i] + c.outR[i]));
-            }
+            const auto frames = static_cast<long>(c.frames);
+            capture_->input.left.insert(capture_->input.left.end(), c.inL.begin(), c.inL.begin() + frames);
+            capture_->input.right.insert(capture_->input.right.end(), c.inR.begin(), c.inR.begin() + frames);
+            capture_->output.left.insert(capture_->output.left.end(), c.outL.begin(), c.outL.begin() + frames);
+            capture_->output.right.insert(capture_->output.right.end(), c.outR.begin(), c.outR.begin() + frames);
         }
         if (progress_) progress_->add(c.frames);
         return true;
@@ -310,7 +337,8 @@ private:
 }  // namespace
 
 bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderSetup& setup, const std::string& input,
-                const std::string& output, Progress* progress, Capture* capture, std::string& error) {
+                const std::string& output, Progress* progress, Capture* capture, std::string& error,
+                Clipping* clipping) {
     if (sameFile(input, output)) {
         error = "the output " + output + " is the input file; choose another name";
         return false;
@@ -327,6 +355,7 @@ bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderS
     }
     const int rate = reader.sampleRate();
     startEffect(*fx, setup, static_cast<float>(rate));
+    if (setup.preroll) preroll(*fx, setup, rate);
 
     StereoWriter writer;
     if (!writer.open(output, rate, format, error)) return false;
@@ -334,15 +363,16 @@ bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderS
     const size_t tailFrames = static_cast<size_t>(std::llround(setup.tail * rate));
     if (capture) {
         capture->sampleRate = rate;
-        capture->input.clear();
-        capture->output.clear();
-        capture->input.reserve(reader.frames() + tailFrames);
-        capture->output.reserve(reader.frames() + tailFrames);
+        for (std::vector<float>* v : {&capture->input.left, &capture->input.right, &capture->output.left,
+                                      &capture->output.right}) {
+            v->clear();
+            v->reserve(reader.frames() + tailFrames);
+        }
     }
     {
         FileStream stream(reader, writer, reader.frames(), tailFrames, chunkFrames(setup.block), capture, progress);
         while (Chunk* c = stream.next()) {
-            processHostBlocks(*fx, setup, rate, c->first, c->inL.data(), c->inR.data(), c->outL.data(), c->outR.data(),
+            processHostBlocks(*fx, setup, rate, static_cast<long long>(c->first), c->inL.data(), c->inR.data(), c->outL.data(), c->outR.data(),
                               c->frames);
             stream.rendered();
         }
@@ -351,7 +381,23 @@ bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderS
     fx->dispatch(effStopProcess);
     fx->suspend();
     fx->close();
+    if (clipping) {
+        clipping->samples = writer.clippedSamples();
+        clipping->peak = writer.peak();
+        clipping->total = 2 * (reader.frames() + tailFrames);
+    }
     return writer.commit(error);
+}
+
+std::string clippingWarning(const std::string& output, const Clipping& c) {
+    if (c.samples == 0) return "";
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "%s: %zu of %zu samples were beyond full scale and are clipped (peak %.3f, %+.1f dBFS); write "
+                  "float (--bits 32 in WAV or AIFF) or lower the level (MIX, FEEDBACK or the input)",
+                  output.c_str(), c.samples, c.total, static_cast<double>(c.peak),
+                  20.0 * std::log10(static_cast<double>(c.peak)));
+    return text;
 }
 
 void runParallel(size_t count, int threads, const std::function<void(size_t)>& work,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tools/host/PluginHost.h"
+#include "tools/kelto-render/FrequencyPicture.h"
 
 namespace render {
 
@@ -25,7 +26,23 @@ struct RenderSetup {
     int block = 512;
     double tail = 0.0;  // seconds
     int bits = 0;       // 0: the output container's default
+    bool preroll = true;  // silence first, unheard, until the controls stand where they are set
 };
+
+// The frames of silence that a render feeds before its input when it pre-rolls: afterwards every
+// ramp and cross-fade of a fresh instance has reached its target. The song position is counted
+// back over them, so the first output frame stands at the position asked for.
+size_t prerollFrames(int rate);
+
+// What an integer output had to clip.
+struct Clipping {
+    size_t samples = 0;  // beyond full scale
+    size_t total = 0;    // samples in the file
+    float peak = 0.0f;   // the largest magnitude
+};
+
+// A warning for the user when `c` clipped anything, else "".
+std::string clippingWarning(const std::string& output, const Clipping& c);
 
 // The module to load when --plugin is not given: ~/.vst/Kelto.so when the demo installed one,
 // else the module installed (../lib/vst/) or built beside this executable. Empty when none exists.
@@ -40,17 +57,19 @@ VstInt32 findParameter(host::HostedEffect& fx, const std::string& name, std::str
 // the transport, then switch on and start processing.
 void startEffect(host::HostedEffect& fx, const RenderSetup& setup, float sampleRate);
 
-// Mono mixes of what went in and came out, for the spectrogram.
+// What went in and came out, both channels, for the spectrogram.
 struct Capture {
-    std::vector<float> input;
-    std::vector<float> output;
+    StereoSignal input;
+    StereoSignal output;
     int sampleRate = 0;
 };
 
-// Renders one file through a new instance of `module`. The output is complete or absent: on any
+// Renders one file through a new instance of `module` (after the pre-roll when the setup asks for
+// it); `clipping`, when given, gets what an integer output clipped. The output is complete or absent: on any
 // failure the previous file at `output` is untouched. `progress` and `capture` may be null.
 bool renderFile(const std::shared_ptr<host::PluginModule>& module, const RenderSetup& setup, const std::string& input,
-                const std::string& output, Progress* progress, Capture* capture, std::string& error);
+                const std::string& output, Progress* progress, Capture* capture, std::string& error,
+                Clipping* clipping = nullptr);
 
 // Frames that a render of `input` produces (its length plus the tail); false when unreadable.
 bool plannedFrames(const std::string& input, double tailSeconds, size_t& frames, double& seconds, std::string& error);

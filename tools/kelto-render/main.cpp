@@ -40,7 +40,13 @@ struct Job {
     std::string input;
     std::string output;
     std::string error;
+    render::Clipping clipping;
 };
+
+bool isFile(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
 
 // What the output panel's title says was done.
 std::string describeSetup(host::HostedEffect& probe, const render::Options& options, const render::RenderSetup& setup) {
@@ -50,6 +56,16 @@ std::string describeSetup(host::HostedEffect& probe, const render::Options& opti
         char value[32];
         std::snprintf(value, sizeof value, "%g", static_cast<double>(s.value));
         what += (what.empty() ? "" : ", ") + s.name + "=" + value;
+    }
+    // The shift as the user set it and in hertz, as the host shows FREQ.
+    std::string ignored;
+    if (const VstInt32 freq = render::findParameter(probe, "FREQ", ignored); freq >= 0) {
+        if (setup.program >= 0) probe.setProgram(setup.program);
+        for (const auto& [index, value] : setup.values) probe.setParameter(index, value);
+        char shift[96];
+        std::snprintf(shift, sizeof shift, "FREQ %.3g = %s %s", static_cast<double>(probe.getParameter(freq)),
+                      probe.parameterDisplay(freq).c_str(), probe.parameterLabel(freq).c_str());
+        what += (what.empty() ? "" : ", ") + std::string(shift);
     }
     if (options.tempo) {
         char tempo[32];
@@ -95,6 +111,9 @@ int main(int argc, char** argv) {
     if (options.seed) setenv("KELTO_SEED", std::to_string(*options.seed).c_str(), 1);
 
     std::string pluginPath = options.plugin.empty() ? render::defaultPluginPath() : options.plugin;
+    // The loader takes a name without a slash for a library to search for; a file of that name here
+    // is the one the user means.
+    if (pluginPath.find('/') == std::string::npos && isFile(pluginPath)) pluginPath = "./" + pluginPath;
     if (pluginPath.empty()) return fail("no Kelto.so in ~/.vst or beside this tool; build it or pass --plugin PATH");
     auto module = host::PluginModule::load(pluginPath, &error);
     if (!module) return fail("cannot load " + pluginPath + ": " + error);
@@ -108,13 +127,14 @@ int main(int argc, char** argv) {
     setup.bits = options.bits;
     setup.tempo = options.tempo;
     setup.position = options.position.value_or(0.0);
+    setup.preroll = options.preroll;
     if (options.program) {
         setup.program = render::findProgram(*probe, *options.program, error);
-        if (setup.program < 0) return fail(error);
+        if (setup.program < 0) return fail(error, kExitUsage);
     }
     for (const render::ParamSetting& s : options.settings) {
         VstInt32 index = render::findParameter(*probe, s.name, error);
-        if (index < 0) return fail(error);
+        if (index < 0) return fail(error, kExitUsage);
         setup.values.emplace_back(index, s.value);
     }
 
@@ -128,12 +148,17 @@ int main(int argc, char** argv) {
     std::vector<Job> jobs;
     const std::string last = options.files.back();
     const bool toFolder = options.files.size() > 2 || isDirectory(last);
+    // A mistyped output name after several inputs must not quietly become a folder.
+    if (options.files.size() > 2 && !isDirectory(last) && last.back() != '/')
+        return fail("with several inputs the last argument must be a folder, and " + last +
+                        " is none (end it with / to have it made)",
+                    kExitUsage);
     std::set<std::string> outputs;
     for (size_t i = 0; i + 1 < options.files.size(); ++i) {
         const std::string& input = options.files[i];
         std::string output = toFolder ? last + (last.back() == '/' ? "" : "/") + baseName(input) : last;
-        if (!outputs.insert(output).second) return fail("two inputs would both be written to " + output);
-        jobs.push_back({input, output, ""});
+        if (!outputs.insert(output).second) return fail("two inputs would both be written to " + output, kExitUsage);
+        jobs.push_back({input, output, "", {}});
     }
     if (options.spectrogram && jobs.size() != 1) return fail("--spectrogram takes exactly one input", kExitUsage);
 
@@ -148,7 +173,7 @@ int main(int argc, char** argv) {
             return fail("the output " + job.output + " is the input file; choose another name");
         if (isDirectory(job.output)) return fail("the output " + job.output + " is a folder");
         render::OutputFormat format;
-        if (!render::outputFormatFor(job.output, options.bits, format, error)) return fail(error);
+        if (!render::outputFormatFor(job.output, options.bits, format, error)) return fail(error, kExitUsage);
         totalFrames += frames;
         totalSeconds += seconds;
     }
@@ -168,21 +193,25 @@ int main(int argc, char** argv) {
         jobs.size(), options.jobs,
         [&](size_t i) {
             render::renderFile(module, setup, jobs[i].input, jobs[i].output, &progress, i == 0 ? captureFor0 : nullptr,
-                               jobs[i].error);
+                               jobs[i].error, &jobs[i].clipping);
         },
         [&] { progress.draw(); });
     progress.finish();
 
     int status = 0;
-    for (const Job& job : jobs)
-        if (!job.error.empty()) status = fail(job.error);
+    for (const Job& job : jobs) {
+        if (!job.error.empty())
+            status = fail(job.error);
+        else if (const std::string warning = render::clippingWarning(job.output, job.clipping); !warning.empty())
+            std::fprintf(stderr, "kelto-render: warning: %s\n", warning.c_str());
+    }
     if (status != 0) return status;
 
     if (options.spectrogram) {
         render::SpectrogramLabels labels;
-        labels.left = "input: " + baseName(jobs[0].input) + "  (L+R)/2";
+        labels.left = "input: " + baseName(jobs[0].input);
         std::string what = describeSetup(*probe, options, setup);
-        labels.right = "output: " + baseName(jobs[0].output) + (what.empty() ? "" : "  [" + what + "]") + "  (L+R)/2";
+        labels.right = "output: " + baseName(jobs[0].output) + (what.empty() ? "" : "  [" + what + "]");
         bool written = render::writeSpectrogram(*options.spectrogram, capture.input, capture.output, capture.sampleRate,
                                                 labels, error);
         render::releaseDrawingCaches();

@@ -1,5 +1,5 @@
 // The effect's audio calls: sample rate, on and off, and processReplacing through the core.
-#include "plugin/Kelto.h"
+#include "vst2/Kelto.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The extended effect class: the dispatcher opcodes of the current interface and the calls to the host.
-#include "vst/AudioEffectX.h"
+#include "vst2/abi/AudioEffectX.h"
 
-#include "vst/AEffEditor.h"
+#include "vst2/abi/AEffEditor.h"
 
 AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
     : AudioEffect(audioMaster, numPrograms, numParams) {}

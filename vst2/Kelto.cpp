@@ -1,13 +1,13 @@
 // Construction and destruction of the effect, and its identity, capabilities and pins.
-#include "plugin/Kelto.h"
+#include "vst2/Kelto.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "vst/AEffEditor.h"
+#include "vst2/abi/AEffEditor.h"
 #if KELTO_HAS_EDITOR
-#include "plugin/KeltoVstEditor.h"
+#include "vst2/KeltoVstEditor.h"
 #endif
 
 namespace {

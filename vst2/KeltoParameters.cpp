@@ -3,7 +3,7 @@
 
 #include "params/ParamDisplay.h"
 #include "params/ParamTable.h"
-#include "plugin/Kelto.h"
+#include "vst2/Kelto.h"
 
 // User-interface or audio thread (host automation, program loading, MIDI, the editor). The core
 // stores and derives the value and tells the editor.

@@ -1,5 +1,5 @@
 // The effect's program calls: selecting a program of the bank, and naming and listing programs.
-#include "plugin/Kelto.h"
+#include "vst2/Kelto.h"
 
 // Without a bank (its allocation failed) the core ignores every program call and names read as
 // empty.

@@ -1,7 +1,7 @@
 // The module's entry point, exported as VSTPluginMain and, for older hosts, as main.
 #include <new>
 
-#include "plugin/Kelto.h"
+#include "vst2/Kelto.h"
 
 // On Windows the export list is Kelto.def, which also adds main as an alias; on Linux the symbol
 // is made visible here and the version script keeps everything else local.

@@ -1,5 +1,5 @@
 // The VST2 editor adapter: the ERect and the window calls.
-#include "plugin/KeltoVstEditor.h"
+#include "vst2/KeltoVstEditor.h"
 
 KeltoVstEditor::KeltoVstEditor(AudioEffect* effect, EffectLink& link) : AEffEditor(effect), editor(link) {}
 

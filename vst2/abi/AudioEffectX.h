@@ -1,7 +1,7 @@
 // The extended effect class of the plug-in interface: events, identity, pins, time and vendor calls.
 #pragma once
 
-#include "vst/AudioEffect.h"
+#include "vst2/abi/AudioEffect.h"
 
 class AudioEffectX : public AudioEffect {
 public:

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "editor/KeltoEditor.h"
-#include "vst/AEffEditor.h"
-#include "vst/VstTypes.h"
+#include "vst2/abi/AEffEditor.h"
+#include "vst2/abi/VstTypes.h"
 
 class AudioEffect;
 class EffectLink;

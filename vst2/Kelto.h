@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "core/KeltoCore.h"
-#include "plugin/KeltoEditorLink.h"
-#include "vst/AudioEffectX.h"
+#include "vst2/KeltoEditorLink.h"
+#include "vst2/abi/AudioEffectX.h"
 
 // Every call is translated into the core's; the effect keeps no state of its own beyond what the
 // VST2 layer needs.

@@ -1,11 +1,11 @@
 // The effect's side of the editor link: every parameter set reaches the editor's controls, and the
 // editor's gestures, sets and learn calls reach the effect and the host.
-#include "plugin/KeltoEditorLink.h"
+#include "vst2/KeltoEditorLink.h"
 
-#include "plugin/Kelto.h"
+#include "vst2/Kelto.h"
 
 #if KELTO_HAS_EDITOR
-#include "plugin/KeltoVstEditor.h"
+#include "vst2/KeltoVstEditor.h"
 #endif
 
 // Either thread; the editor only stores values there, so this is safe on the audio thread.

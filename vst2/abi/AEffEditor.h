@@ -1,7 +1,7 @@
 // The editor base of the plug-in interface: the window calls a host routes to an effect's editor.
 #pragma once
 
-#include "vst/VstTypes.h"
+#include "vst2/abi/VstTypes.h"
 
 class AudioEffect;
 

@@ -1,7 +1,7 @@
 // Opcodes, flags and limits of the VST 2.4 plug-in interface.
 #pragma once
 
-#include "vst/VstTypes.h"
+#include "vst2/abi/VstTypes.h"
 
 constexpr VstInt32 kVstVersion = 2400;
 

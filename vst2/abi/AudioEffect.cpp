@@ -1,9 +1,9 @@
 // The base effect class: the AEffect record, the entry trampolines and the core dispatcher.
-#include "vst/AudioEffect.h"
+#include "vst2/abi/AudioEffect.h"
 
 #include <cstring>
 
-#include "vst/AEffEditor.h"
+#include "vst2/abi/AEffEditor.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The base effect class: fills the AEffect record and turns dispatcher calls into virtual calls.
 #pragma once
 
-#include "vst/VstConstants.h"
-#include "vst/VstTypes.h"
+#include "vst2/abi/VstConstants.h"
+#include "vst2/abi/VstTypes.h"
 
 class AEffEditor;
 

@@ -1,7 +1,7 @@
 // MIDI control of the parameters from the host's event lists: each MIDI event to the core, its sets to the host.
 #include <cstdint>
 
-#include "plugin/Kelto.h"
+#include "vst2/Kelto.h"
 
 namespace {
 
