@@ -10,7 +10,7 @@ packages=(
   lv2-dev liblilv-dev lilv-utils sordi libgtk-3-dev libsuil-dev
   swh-plugins ladspa-sdk
   xvfb xauth x11-utils xdotool
-  jalv jackd2 libjack-jackd2-dev ardour
+  jalv jackd2 libjack-jackd2-dev ardour qtractor
   clang libclang-rt-dev
   g++-mingw-w64-x86-64-posix wine64
   help2man dpkg-dev man-db lintian

@@ -3,12 +3,8 @@
 # UndefinedBehaviorSanitizer, from its committed corpus for a fixed budget (build/fuzz as stage 50
 # configures it).
 set -euo pipefail
-jobs=${KELTO_JOBS:-2}
 found=$(mktemp -d "${KELTO_TEST_TMP:-/tmp}/fuzz-vst3.XXXXXX")
 trap 'rm -rf "$found"' EXIT
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTO_SANITIZE=ON -DKELTO_BENCH=OFF -DKELTO_GUI=OFF \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
-  "-DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link -fsanitize-coverage-ignorelist=$PWD/tests/fuzz/coverage-ignore.txt" >/dev/null
-cmake --build build/fuzz -j "$jobs" --target kelto_vst3_fuzz
+./scripts/fuzz-build.sh kelto_vst3_fuzz
 build/fuzz/tests/fuzz-vst3/kelto_vst3_fuzz -max_total_time=45 -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$PWD/build/fuzz/" "$found" tests/fuzz-vst3/corpus

@@ -12,6 +12,7 @@
 #include "tests/clap/ClapFixture.h"
 #include "tests/editor/EditorWindow.h"
 #include "tests/midi/ConfigFolder.h"
+#include "tests/support/Poll.h"
 
 namespace {
 
@@ -302,7 +303,11 @@ TEST_F(ClapGuiWindow, ParentDestroyedByTheHostIsReported) {
     XDestroyWindow(display, parent);
     XSync(display, False);
     parent = 0;
-    for (int i = 0; i < 50 && plugin->log.guiClosings == 0; ++i) plugin->fireTimers();
+    // The editor's own X connection hears of the window's end when the server gets to it.
+    testing_support::pollUntil([&] {
+        plugin->fireTimers();
+        return plugin->log.guiClosings != 0;
+    });
     EXPECT_EQ(plugin->log.guiClosings, 1);
     EXPECT_TRUE(plugin->log.lastClosingDestroyed);
     EXPECT_EQ(runningTimers(), 0u);

@@ -25,6 +25,7 @@
 
 #include "editor/resources/KeltoPictures.h"
 #include "tests/support/ModuleFixture.h"
+#include "tests/support/Poll.h"
 #include "tests/support/XErrors.h"
 #include "tests/support/ScreenLock.h"
 
@@ -140,11 +141,13 @@ protected:
         const char* name = std::getenv("DISPLAY");
         if (!name || !*name) GTEST_SKIP() << "no X display";
         // A busy server refuses connections for a moment now and then; only one that stays away
-        // means there is no display to test on.
-        for (int attempt = 0; attempt < 200 && !display; ++attempt) {
-            display = XOpenDisplay(nullptr);
-            if (!display) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        // for seconds means there is no display to test on.
+        testing_support::pollUntil(
+            [&] {
+                display = XOpenDisplay(nullptr);
+                return display != nullptr;
+            },
+            std::chrono::milliseconds(5), std::chrono::seconds(10));
         if (!display) GTEST_SKIP() << "cannot open the X display " << name;
         XSetErrorHandler(x_errors::failTest);
         int eventBase, errorBase, major, minor;
@@ -160,12 +163,13 @@ protected:
                                &attributes);
         XMapRaised(display, parent);
         XSync(display, False);
-        for (int i = 0; i < 200; ++i) {
-            XWindowAttributes state;
-            XGetWindowAttributes(display, parent, &state);
-            if (state.map_state == IsViewable) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const bool mapped = testing_support::pollUntil(
+            [&] {
+                XWindowAttributes state;
+                return XGetWindowAttributes(display, parent, &state) && state.map_state == IsViewable;
+            },
+            std::chrono::milliseconds(1));
+        ASSERT_TRUE(mapped) << "the test's window never became viewable";
         // Park the pointer outside the window, so no earlier position counts as a press target.
         XTestFakeMotionEvent(display, -1, windowWidth + 50, windowHeight + 50, 0);
         XSync(display, False);
@@ -237,13 +241,16 @@ protected:
         XSync(display, False);
     }
 
-    bool idleUntil(const std::function<bool()>& done, int rounds = 500) {
-        for (int i = 0; i < rounds; ++i) {
-            if (done()) return true;
-            XSync(display, False);
-            idle();
-        }
-        return done();
+    // Idle calls until `done`, for as long as a busy machine may need.
+    bool idleUntil(const std::function<bool()>& done) {
+        return testing_support::pollUntil(
+            [&] {
+                if (done()) return true;
+                XSync(display, False);
+                idle();
+                return false;
+            },
+            std::chrono::milliseconds(0));
     }
 
     Screenshot screenshot() {

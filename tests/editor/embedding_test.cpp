@@ -21,6 +21,7 @@
 #include "params/ProgramBank.h"
 #include "params/ProgramRecord.h"
 #include "tests/editor/EditorWindow.h"
+#include "tests/support/Poll.h"
 
 namespace editor_test {
 namespace {
@@ -400,7 +401,13 @@ TEST_F(Embedding, ParentDestroyedByTheHostLeavesTheEditorClosable) {
     XDestroyWindow(display, parent);
     XSync(display, False);
     parent = 0;
-    for (int i = 0; i < 50 && editor->isOpen(); ++i) editor->idle();
+    // The server tells the editor's own connection at its pace.
+    testing_support::pollUntil(
+        [&] {
+            editor->idle();
+            return !editor->isOpen();
+        },
+        std::chrono::milliseconds(1));
     EXPECT_FALSE(editor->isOpen());
     EXPECT_EQ(editor->getWindow(), 0u);
     editor->close();

@@ -31,6 +31,10 @@ struct Field {
     double value;
 };
 
+// The forge holds the frame's address only until the pop at the end; g++ cannot see that through
+// the forge's inline functions and warns of a dangling pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
 void forgePosition(Instance& fx, LV2_Atom_Forge& forge, int64_t frame, const std::vector<Field>& fields) {
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_frame_time(&forge, frame);
@@ -46,6 +50,7 @@ void forgePosition(Instance& fx, LV2_Atom_Forge& forge, int64_t frame, const std
     }
     lv2_atom_forge_pop(&forge, &object);
 }
+#pragma GCC diagnostic pop
 
 // Program 19 ("Black Light"): both LFOs tempo-locked and short feedback delays in beats, so tempo,
 // position and speed all reach the output.

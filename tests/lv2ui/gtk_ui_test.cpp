@@ -16,6 +16,7 @@
 #include "lv2/KeltoPorts.h"
 #include "lv2/KeltoUris.h"
 #include "params/ParamIndex.h"
+#include "tests/support/Poll.h"
 #include "tests/support/ScreenLock.h"
 
 #include <lv2/data-access/data-access.h>
@@ -79,17 +80,19 @@ protected:
         return nullptr;
     }
 
-    // Runs GTK's loop until `done` or a generous number of rounds (each waits up to 10 ms for
-    // the server), so a slow machine only takes longer.
+    // Runs GTK's loop until `done` or the deadline (each round waits 10 ms for the server), so a
+    // slow machine only takes longer.
     template <typename Done>
     bool iterateUntil(Done done) {
-        for (int i = 0; i < 1000; ++i) {
-            if (done()) return true;
-            while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-            g_usleep(10000);
-            while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-        }
-        return done();
+        return testing_support::pollUntil(
+            [&] {
+                if (done()) return true;
+                while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+                g_usleep(10000);
+                while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+                return false;
+            },
+            std::chrono::milliseconds(0));
     }
 
     // The one window under `window` (the editor's in the widget's), else 0.

@@ -20,6 +20,7 @@
 
 #include "tests/lv2ui/UiFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/Poll.h"
 
 namespace lv2ui_test {
 namespace {
@@ -31,8 +32,13 @@ constexpr double kToneHz = 1000.0;
 constexpr const char* kJalvName = "kelto-jalv";
 
 using child_process::ChildProcess;
+using testing_support::pollUntil;
 
-// The test's own JACK client: a steady tone on its output, the plug-in's left output recorded.
+// How far from the expected frequency the strongest one heard may be (the search steps by 2 Hz).
+constexpr double kHeardTolerance = 4.0;
+
+// The test's own JACK client: a steady tone on its output, the plug-in's left output recorded (the
+// last minute of it, round and round).
 class ToneClient {
 public:
     ~ToneClient() {
@@ -42,12 +48,14 @@ public:
         // Each try before the server is up would print JACK's complaint.
         jack_set_error_function([](const char*) {});
         jack_set_info_function([](const char*) {});
-        for (int attempt = 0; attempt < 100 && !client; ++attempt) {
-            jack_status_t status;
-            client = jack_client_open("kelto-test", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                                      &status, server.c_str());
-            if (!client) std::this_thread::sleep_for(50ms);
-        }
+        pollUntil(
+            [&] {
+                jack_status_t status;
+                client = jack_client_open("kelto-test", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                          &status, server.c_str());
+                return client != nullptr;
+            },
+            50ms);
         if (!client) return false;
         tone = jack_port_register(client, "tone", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
         heard = jack_port_register(client, "heard", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
@@ -67,12 +75,13 @@ public:
     }
     bool hasPort(const std::string& name) const { return jack_port_by_name(client, name.c_str()) != nullptr; }
     size_t framesHeard() const { return written.load(std::memory_order_acquire); }
-    // The last `count` frames heard.
+    // The last `count` frames heard (at most the recording's length).
     std::vector<float> lastFrames(size_t count) const {
         const size_t end = framesHeard();
-        if (end < count) return {};
-        return std::vector<float>(recording.begin() + static_cast<std::ptrdiff_t>(end - count),
-                                  recording.begin() + static_cast<std::ptrdiff_t>(end));
+        if (end < count || count > recording.size()) return {};
+        std::vector<float> frames(count);
+        for (size_t i = 0; i < count; ++i) frames[i] = recording[(end - count + i) % recording.size()];
+        return frames;
     }
 
 private:
@@ -95,10 +104,9 @@ private:
             jack_midi_event_write(events, 0, message, sizeof message);
         }
         const size_t at = me->written.load(std::memory_order_relaxed);
-        const size_t room = me->recording.size() - at;
-        const size_t take = frames < room ? frames : room;
-        for (size_t i = 0; i < take; ++i) me->recording[at + i] = in[i];
-        me->written.store(at + take, std::memory_order_release);
+        const size_t length = me->recording.size();
+        for (jack_nframes_t i = 0; i < frames; ++i) me->recording[(at + i) % length] = in[i];
+        me->written.store(at + frames, std::memory_order_release);
         return 0;
     }
 
@@ -109,7 +117,7 @@ private:
     std::atomic<uint32_t> pendingControl{0};  // 0x10000 | controller << 8 | value; 0: none
     double phase = 0.0;
     std::vector<float> recording;
-    std::atomic<size_t> written{0};
+    std::atomic<size_t> written{0};  // frames heard since the start, the recording's write position modulo its length
 };
 
 // The strongest frequency of a Hann-windowed stretch between `low` and `high`, in 2 Hz steps.
@@ -196,16 +204,60 @@ protected:
         ASSERT_TRUE(tones->connect(std::string(kJalvName) + ":out_l", tones->heardName())) << logs();
     }
 
-    // The strongest frequency of the plug-in's latest output, once `settle` has passed.
-    double heardFrequency(std::chrono::milliseconds settle) {
+    // The strongest frequency of the plug-in's output, from fresh stretches heard one after another
+    // until one is within tolerance of `expected` (the plug-in ramps to a new shift, how soon in wall
+    // time depends on the machine) or the deadline passes: the last stretch's is what must match.
+    void expectHeard(double expected) {
         constexpr size_t kFrames = 8192;
-        std::this_thread::sleep_for(settle);
-        const size_t start = tones->framesHeard();
-        for (int i = 0; i < 300 && tones->framesHeard() < start + kFrames; ++i) std::this_thread::sleep_for(10ms);
-        const std::vector<float> heard = tones->lastFrames(kFrames);
-        EXPECT_EQ(heard.size(), kFrames) << "the dummy driver does not run\n" << logs();
+        std::vector<float> heard;
+        double frequency = 0.0;
+        size_t from = tones->framesHeard();
+        pollUntil([&] {
+            if (!jalv.running()) return true;
+            if (tones->framesHeard() < from + kFrames) return false;
+            heard = tones->lastFrames(kFrames);
+            from = tones->framesHeard();
+            frequency = heard.size() == kFrames ? strongestFrequency(heard, 200.0, 4000.0) : 0.0;
+            return std::abs(frequency - expected) <= kHeardTolerance;
+        });
+        ASSERT_EQ(heard.size(), kFrames) << "the dummy driver does not run\n" << logs();
         EXPECT_GT(rms(heard), 0.05) << logs();
-        return heard.size() == kFrames ? strongestFrequency(heard, 200.0, 4000.0) : 0.0;
+        EXPECT_NEAR(frequency, expected, kHeardTolerance) << logs();
+    }
+
+    // Screenshots of jalv's editor until one is `wanted` (or jalv has gone, or the deadline has
+    // passed): the last one taken, for the test's own comparisons.
+    template <typename Wanted>
+    Screenshot screenshotUntil(Wanted wanted) {
+        Screenshot shot;
+        pollUntil(
+            [&] {
+                shot = screenshot();
+                return !jalv.running() || wanted(shot);
+            },
+            20ms);
+        return shot;
+    }
+    static bool sameWindow(const Screenshot& expected, const Screenshot& got) {
+        return expected.width == got.width && expected.height == got.height &&
+               differing(expected, got, CRect{0, 0, expected.width, expected.height}) == 0;
+    }
+    // Whether jalv's editor comes to look as `expected` before the deadline.
+    bool drawsAs(const Screenshot& expected) {
+        return sameWindow(expected, screenshotUntil([&](const Screenshot& shot) { return sameWindow(expected, shot); }));
+    }
+    // Whether the `rect`s of the rows of control `tag` look alike in both.
+    static bool sameRows(const Screenshot& expected, const Screenshot& got, int32_t tag) {
+        for (int32_t r = 0; r < kNumControlRows; ++r)
+            if (kControlRows[r].tag == tag && differing(expected, got, kControlRows[r].rect) != 0) return false;
+        return true;
+    }
+    void expectSameRows(const Screenshot& expected, const Screenshot& got, int32_t tag, const std::string& what) {
+        for (int32_t r = 0; r < kNumControlRows; ++r) {
+            if (kControlRows[r].tag == tag) {
+                EXPECT_EQ(differing(expected, got, kControlRows[r].rect), 0) << what << ", row " << r;
+            }
+        }
     }
 
     // jackd, the test's JACK client and jalv.gtk3 (its stdout line by line, with `-d` its messages
@@ -229,11 +281,14 @@ protected:
             << "cannot start jalv.gtk3";
         const std::string lastPort = std::string(kJalvName) + ":out_r";
         Window editorWindow = 0;
-        for (int i = 0; i < 1000 && !(editorWindow && tones->hasPort(lastPort)); ++i) {
-            ASSERT_TRUE(jalv.running()) << logs();
-            std::this_thread::sleep_for(20ms);
-            editorWindow = findEditor(DefaultRootWindow(display));
-        }
+        pollUntil(
+            [&] {
+                if (!jalv.running()) return true;
+                editorWindow = findEditor(DefaultRootWindow(display));
+                return editorWindow && tones->hasPort(lastPort);
+            },
+            20ms);
+        ASSERT_TRUE(jalv.running()) << logs();
         ASSERT_NE(editorWindow, 0u) << "no editor window in jalv\n" << logs();
         ASSERT_TRUE(tones->hasPort(lastPort)) << logs();
         parent = editorWindow;
@@ -274,48 +329,43 @@ protected:
 };
 
 TEST_F(Jalv, ShowsTheEditorAndTheFreqDragShiftsTheAudio) {
-    // The VST2 editor's picture of a fresh instance, whose values are the ports' defaults.
+    // The VST2 editor's pictures of a fresh instance, whose values are the ports' defaults, and of
+    // one with FREQ at 0.8.
     const Screenshot vst = vstScreenshot({});
+    const Screenshot vstDragged = vstScreenshot([](host::HostedEffect& effect) { effect.setParameter(kFreq, 0.8f); });
     startJalv();
     if (HasFatalFailure()) return;
     connectTone();
     if (HasFatalFailure()) return;
 
-    // The embedded editor, region by region, as the VST2 editor shows the same values.
-    std::this_thread::sleep_for(500ms);
-    expectSameWindow(vst, screenshot(), "jalv's editor");
+    // The embedded editor, once drawn, region by region as the VST2 editor shows the same values.
+    const Screenshot shown = screenshotUntil([&](const Screenshot& shot) { return sameWindow(vst, shot); });
+    expectSameWindow(vst, shown, "jalv's editor");
 
     // Before the drag FREQ is 0.5, no shift: the tone comes out as it went in.
-    EXPECT_NEAR(heardFrequency(0ms), kToneHz, 4.0);
+    expectHeard(kToneHz);
     // 60 pixels up in linear mode: FREQ 0.8, a shift of (2 x 0.8 - 1)^3 x 5000 = 1080 Hz.
     drag(276, 84, 0, -60);
     movePointer(editor_test::kWidth + 50, editor_test::kHeight + 50);
-    // The plug-in ramps to the new shift within 100 ms.
-    EXPECT_NEAR(heardFrequency(400ms), kToneHz + 1080.0, 4.0) << logs();
+    // The plug-in ramps to the new shift (within 100 ms of its audio).
+    expectHeard(kToneHz + 1080.0);
 
     // The knob shows the value the plug-in took, as the VST2 editor shows FREQ 0.8.
-    const Screenshot dragged = screenshot();
-    parent = ownParent;
-    XMapRaised(display, ownParent);
-    XSync(display, False);
-    const Screenshot vstDragged = vstScreenshot([](host::HostedEffect& effect) { effect.setParameter(kFreq, 0.8f); });
-    XUnmapWindow(display, ownParent);
-    for (int32_t r = 0; r < kNumControlRows; ++r) {
-        if (kControlRows[r].tag == kFreq) {
-            EXPECT_EQ(differing(vstDragged, dragged, kControlRows[r].rect), 0) << "FREQ row " << r;
-        }
-    }
+    const Screenshot dragged = screenshotUntil([&](const Screenshot& shot) { return sameRows(vstDragged, shot, kFreq); });
+    expectSameRows(vstDragged, dragged, kFreq, "FREQ");
     EXPECT_TRUE(jalv.running()) << logs();
 }
 
 // The editor's own menu picks 200 %: the window is made anew at twice the size, jalv's window follows
 // the size the UI asks for, and a drag by the same logical travel still reaches the plug-in.
 TEST_F(Jalv, MenuScaleResizesJalvsWindowAndTheEditorGoesOn) {
+    const Screenshot vst = vstScreenshot({});
     startJalv();
     if (HasFatalFailure()) return;
     connectTone();
     if (HasFatalFailure()) return;
-    std::this_thread::sleep_for(300ms);
+    // The editor takes the pointer once it has drawn its first picture.
+    ASSERT_TRUE(drawsAs(vst)) << "jalv's editor never drew\n" << logs();
 
     // A right-click on the background opens the menu; its third item is 200 %.
     movePointer(270, 250);
@@ -323,33 +373,41 @@ TEST_F(Jalv, MenuScaleResizesJalvsWindowAndTheEditorGoesOn) {
     release(3);
     click(270 + 36, 250 + 1 + 18 * 2 + 9);
     Window doubled = 0;
-    for (int i = 0; i < 250 && !doubled; ++i) {
-        std::this_thread::sleep_for(20ms);
-        doubled = findEditor(DefaultRootWindow(display), 2);
-    }
-    ASSERT_NE(doubled, 0u) << "no editor window of 1104 x 744 in jalv\n" << logs();
-    // jalv's window around the editor's.
-    XWindowAttributes host{};
-    const bool measured = x_errors::untilNoError(
-        display,
+    pollUntil(
         [&] {
-            Window root, up;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display, doubled, &root, &up, &children, &count)) return false;
-            if (children) XFree(children);
-            return XGetWindowAttributes(display, up, &host) != 0;
+            doubled = findEditor(DefaultRootWindow(display), 2);
+            return doubled || !jalv.running();
         },
-        false);
+        20ms);
+    ASSERT_NE(doubled, 0u) << "no editor window of 1104 x 744 in jalv\n" << logs();
+    // jalv's window around the editor's, which GTK resizes after the editor's has grown.
+    XWindowAttributes host{};
+    bool measured = false;
+    pollUntil(
+        [&] {
+            measured = x_errors::untilNoError(
+                display,
+                [&] {
+                    Window root, up;
+                    Window* children = nullptr;
+                    unsigned int count = 0;
+                    if (!XQueryTree(display, doubled, &root, &up, &children, &count)) return false;
+                    if (children) XFree(children);
+                    return XGetWindowAttributes(display, up, &host) != 0;
+                },
+                false);
+            return !jalv.running() || (measured && host.width >= 2 * kEditorWidth && host.height >= 2 * kEditorHeight);
+        },
+        20ms);
     ASSERT_TRUE(measured) << "jalv's windows kept vanishing\n" << logs();
     EXPECT_GE(host.width, 2 * kEditorWidth) << "jalv's window did not follow";
     EXPECT_GE(host.height, 2 * kEditorHeight) << "jalv's window did not follow";
 
     parent = doubled;
-    EXPECT_NEAR(heardFrequency(0ms), kToneHz, 4.0);
+    expectHeard(kToneHz);
     drag(2 * 276, 2 * 84, 0, -2 * 60);
     movePointer(2 * kEditorWidth + 50, 2 * kEditorHeight + 50);
-    EXPECT_NEAR(heardFrequency(400ms), kToneHz + 1080.0, 4.0) << logs();
+    expectHeard(kToneHz + 1080.0);
     EXPECT_TRUE(jalv.running()) << logs();
 }
 
@@ -358,30 +416,41 @@ TEST_F(Jalv, MenuScaleResizesJalvsWindowAndTheEditorGoesOn) {
 // The controller that comes next is bound, and what it sets the plug-in tells the UI, which shows
 // it as the VST2 editor does.
 TEST_F(Jalv, LearnTravelsToThePluginAndItsStateBack) {
+    const Screenshot vst = vstScreenshot({});
     const Screenshot vstMixOff = vstScreenshot([](host::HostedEffect& effect) { effect.setParameter(kMix, 0.0f); });
     const Screenshot vstMixFull = vstScreenshot([](host::HostedEffect& effect) { effect.setParameter(kMix, 1.0f); });
     startJalv(true);
     if (HasFatalFailure()) return;
-    std::this_thread::sleep_for(300ms);
     // The UI asked for the plug-in's state at its start, and the plug-in answered.
-    std::vector<std::string> start = dumpedMessages(0);
+    std::vector<std::string> start;
+    pollUntil(
+        [&] {
+            start = dumpedMessages(0);
+            return !jalv.running() ||
+                   (std::find(start.begin(), start.end(), "Plugin LearnState false") != start.end() &&
+                    std::count(start.begin(), start.end(), "Plugin ParameterValue") >= kNumParams);
+        },
+        20ms);
     ASSERT_FALSE(start.empty()) << logs();
     EXPECT_EQ(start.front(), "UI StateRequest");
     EXPECT_NE(std::find(start.begin(), start.end(), "Plugin LearnState false"), start.end()) << logs();
     EXPECT_GE(std::count(start.begin(), start.end(), "Plugin ParameterValue"), kNumParams);
+    // The editor takes the pointer once it has drawn its first picture.
+    ASSERT_TRUE(drawsAs(vst)) << "jalv's editor never drew\n" << logs();
 
     auto awaitMessages = [this](size_t from, const std::vector<std::string>& expected) {
         std::vector<std::string> got;
-        for (int i = 0; i < 200; ++i) {
-            got = dumpedMessages(from);
-            size_t matched = 0;
-            for (const std::string& line : got)
-                if (matched < expected.size() && line == expected[matched]) ++matched;
-            if (matched == expected.size()) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        ADD_FAILURE() << "jalv's messages:\n" << testing::PrintToString(got);
-        return false;
+        const bool arrived = pollUntil(
+            [&] {
+                got = dumpedMessages(from);
+                size_t matched = 0;
+                for (const std::string& line : got)
+                    if (matched < expected.size() && line == expected[matched]) ++matched;
+                return matched == expected.size();
+            },
+            20ms);
+        if (!arrived) ADD_FAILURE() << "jalv's messages:\n" << testing::PrintToString(got);
+        return arrived;
     };
 
     size_t mark = jalv.output().size();
@@ -391,20 +460,16 @@ TEST_F(Jalv, LearnTravelsToThePluginAndItsStateBack) {
     drag(204, 204, 0, 30);
     EXPECT_TRUE(awaitMessages(mark, {"UI LearnAim"}));
     ASSERT_TRUE(tones->connect(tones->midiName(), std::string(kJalvName) + ":control")) << logs();
+    // The UI draws what the plug-in told it on its next idle, at jalv's pace.
     auto expectMix = [this](const Screenshot& expected, const char* what) {
-        const Screenshot shot = screenshot();
-        for (int32_t r = 0; r < kNumControlRows; ++r) {
-            if (kControlRows[r].tag == kMix) {
-                EXPECT_EQ(differing(expected, shot, kControlRows[r].rect), 0) << what << ", row " << r;
-            }
-        }
+        const Screenshot shot = screenshotUntil([&](const Screenshot& got) { return sameRows(expected, got, kMix); });
+        expectSameRows(expected, shot, kMix, what);
     };
     for (const auto& [value, expected, what] :
          {std::tuple{uint8_t{0}, &vstMixOff, "controller at 0"}, std::tuple{uint8_t{127}, &vstMixFull, "controller at 127"}}) {
         mark = jalv.output().size();
         tones->sendControlChange(20, value);
         EXPECT_TRUE(awaitMessages(mark, {"Plugin ParameterValue"})) << what;
-        std::this_thread::sleep_for(200ms);
         expectMix(*expected, what);
     }
 

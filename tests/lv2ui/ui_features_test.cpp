@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/lv2ui/UiFixture.h"
+#include "tests/support/Poll.h"
 
 namespace lv2ui_test {
 namespace {
@@ -161,10 +162,12 @@ TEST_F(UiFeatures, IdleReportsTheWindowGoneWithTheParent) {
     XSync(display, False);
     parent = 0;
     int closed = 0;
-    for (int i = 0; i < 500 && !closed; ++i) {
-        closed = host->idle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    testing_support::pollUntil(
+        [&] {
+            closed = host->idle();
+            return closed != 0;
+        },
+        std::chrono::milliseconds(1));
     EXPECT_NE(closed, 0);
     // Port events after the window went are still taken.
     host->controlValue(kFreq, 0.9f);
