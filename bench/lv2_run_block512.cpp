@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "bench/QuietModule.h"
+#include "bench/Vst2Baseline.h"
 #include "lv2/KeltoPorts.h"
 #include "lv2/KeltoUris.h"
 #include "lv2/atom/forge.h"
@@ -22,32 +22,8 @@ namespace {
 constexpr uint32_t kFrames = 512;
 constexpr int kProgram = 9;  // notches, feedback, both LFOs and the delays at work
 
-std::vector<float> signal(uint32_t frames) {
-    std::vector<float> s(frames);
-    uint32_t r = 1;
-    for (float& v : s) v = static_cast<float>(static_cast<int32_t>(r = r * 1664525u + 1013904223u) >> 8) * 1e-7f;
-    return s;
-}
-
 void VstProcessReplacing(benchmark::State& state) {
-    static bench_support::QuietModule module;
-    if (!module.effect) {
-        state.SkipWithError("cannot load the module");
-        return;
-    }
-    AEffect* e = module.effect;
-    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    e->dispatcher(e, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
-    e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
-    e->dispatcher(e, effSetProgram, 0, kProgram, nullptr, 0.0f);
-    std::vector<float> inL = signal(kFrames), inR = signal(kFrames), outL(kFrames), outR(kFrames);
-    float* in[2] = {inL.data(), inR.data()};
-    float* out[2] = {outL.data(), outR.data()};
-    for (auto _ : state) {
-        e->processReplacing(e, in, out, kFrames);
-        benchmark::DoNotOptimize(outL.data());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+    bench_support::processVst2Blocks(state, static_cast<int32_t>(kFrames), kProgram);
 }
 
 #ifdef KELTO_LV2_DSP_PATH
@@ -121,7 +97,8 @@ void Lv2Run(benchmark::State& state) {
         return;
     }
     const bool messages = state.range(0) != 0;
-    std::vector<float> inL = signal(kFrames), inR = signal(kFrames), outL(kFrames), outR(kFrames);
+    const std::vector<float> noise = bench_support::noiseSignal(static_cast<int32_t>(kFrames));
+    std::vector<float> inL = noise, inR = noise, outL(kFrames), outR(kFrames);
     binary.descriptor->connect_port(binary.instance, kPortInputLeft, inL.data());
     binary.descriptor->connect_port(binary.instance, kPortInputRight, inR.data());
     binary.descriptor->connect_port(binary.instance, kPortOutputLeft, outL.data());

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/QuietModule.h"
+#include "bench/Vst2Baseline.h"
 #include "tools/vst3-host/Vst3Host.h"
 
 namespace {
@@ -16,32 +16,8 @@ namespace {
 constexpr int32_t kFrames = 512;
 constexpr int kProgram = 9;  // notches, feedback, both LFOs and the delays at work
 
-std::vector<float> signal(int32_t frames) {
-    std::vector<float> s(static_cast<size_t>(frames));
-    uint32_t r = 1;
-    for (float& v : s) v = static_cast<float>(static_cast<int32_t>(r = r * 1664525u + 1013904223u) >> 8) * 1e-7f;
-    return s;
-}
-
 void VstProcessReplacing(benchmark::State& state) {
-    static bench_support::QuietModule module;
-    if (!module.effect) {
-        state.SkipWithError("cannot load the module");
-        return;
-    }
-    AEffect* e = module.effect;
-    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    e->dispatcher(e, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
-    e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
-    e->dispatcher(e, effSetProgram, 0, kProgram, nullptr, 0.0f);
-    std::vector<float> inL = signal(kFrames), inR = signal(kFrames), outL(kFrames), outR(kFrames);
-    float* in[2] = {inL.data(), inR.data()};
-    float* out[2] = {outL.data(), outR.data()};
-    for (auto _ : state) {
-        e->processReplacing(e, in, out, kFrames);
-        benchmark::DoNotOptimize(outL.data());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kFrames);
+    bench_support::processVst2Blocks(state, kFrames, kProgram);
 }
 
 // One instance of the bundle, its controller file kept out of the user's folder.
@@ -70,7 +46,8 @@ void Vst3Process(benchmark::State& state) {
         return;
     }
     const bool point = state.range(0) != 0;
-    std::vector<float> inL = signal(kFrames), inR = signal(kFrames), outL(kFrames), outR(kFrames);
+    std::vector<float> inL = bench_support::noiseSignal(kFrames), inR = bench_support::noiseSignal(kFrames);
+    std::vector<float> outL(kFrames), outR(kFrames);
     const float* in[2] = {inL.data(), inR.data()};
     float* out[2] = {outL.data(), outR.data()};
     vst3host::ParamChanges changes, output;
