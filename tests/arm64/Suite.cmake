@@ -17,15 +17,30 @@ set(arm64_suite
   test_install test_package test_package_lint test_vst3 test_vst3_realtime test_clap_render test_clap_shell test_clap_realtime)
 # Cases left out of a program: the VST 3 program-change point fails on x86-64 as well, at another
 # frame each run (a fault of its own, not of the processor).
+# Its 320 renders of points at every frame take a minute under the emulator; the render matrix and
+# the harness carry parameter changes inside blocks on ARM.
 set(arm64_filter_test_vst3 "--gtest_filter=-Vst3Process.APointAppliesAtItsFrame")
 set(arm64_programs)
 foreach(program ${arm64_suite})
   if(NOT TARGET ${program})
     continue()  # a folder this configuration leaves out (no LV2, no editor)
   endif()
-  add_test(NAME Arm64.${program} COMMAND ${program} --gtest_brief=1 ${arm64_filter_${program}})
-  set_tests_properties(Arm64.${program} PROPERTIES TIMEOUT 600
-    ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config-arm64/${program}")
+  # The harness, the longest program under the emulator, runs in two halves that can run at once.
+  set(shards 1)
+  if(program STREQUAL "test_harness")
+    set(shards 2)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    set(name Arm64.${program})
+    if(shards GREATER 1)
+      set(name Arm64.${program}.${shard})
+    endif()
+    add_test(NAME ${name} COMMAND ${program} --gtest_brief=1 ${arm64_filter_${program}})
+    # The seed the native suites give the random LFO waves, so renders of two instances compare.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600
+      ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config-arm64/${name};KELTO_SEED=1;GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+  endforeach()
   list(APPEND arm64_programs ${program})
 endforeach()
 foreach(program test_package test_package_lint)
