@@ -7,7 +7,7 @@
 
 #include "params/ParamIndex.h"
 #include "tests/clap/ClapFixture.h"
-#include "tests/validator/RealtimeShim.h"
+#include "tests/validator/RealtimeExpect.h"
 
 namespace {
 
@@ -89,11 +89,7 @@ TEST_P(ClapAudioThread, AllocatesNothingAndMakesNoSystemCall) {
     }
     realtime::watchThisThread(false);
 
-    const realtime::Counts c = realtime::counts();
-    EXPECT_EQ(c.allocations, 0) << "last: " << realtime::lastCounted();
-    EXPECT_EQ(c.releases, 0) << "last: " << realtime::lastCounted();
-    EXPECT_EQ(c.systemCalls, 0) << "last: " << realtime::lastCounted();
-    EXPECT_EQ(c.locks, 0) << "last: " << realtime::lastCounted();
+    realtime::expectNothingCounted();
     plugin->stopProcessing();
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/lv2/DualRender.h"
-#include "tests/validator/RealtimeShim.h"
+#include "tests/validator/RealtimeExpect.h"
 
 namespace {
 
@@ -54,11 +54,7 @@ TEST_P(Lv2AudioThread, RunsAllocateNothingAndMakeNoSystemCall) {
             fx.run(in.data(), in.data(), outL.data(), outR.data(), s.block);
         realtime::watchThisThread(false);
     }
-    const realtime::Counts c = realtime::counts();
-    EXPECT_EQ(c.allocations, 0) << "last: " << realtime::lastCounted();
-    EXPECT_EQ(c.releases, 0) << "last: " << realtime::lastCounted();
-    EXPECT_EQ(c.systemCalls, 0) << "last: " << realtime::lastCounted();
-    EXPECT_EQ(c.locks, 0) << "last: " << realtime::lastCounted();
+    realtime::expectNothingCounted();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, Lv2AudioThread,

@@ -8,7 +8,7 @@
 
 #include "tests/support/ModuleFixture.h"
 #include "tests/validator/BareHost.h"
-#include "tests/validator/RealtimeShim.h"
+#include "tests/validator/RealtimeExpect.h"
 #include "tests/validator/ValidatorSupport.h"
 
 using namespace validator;
@@ -79,11 +79,7 @@ TEST_P(AudioThread, AllocatesNothingAndMakesNoSystemCall) {
     }
     realtime::watchThisThread(false);
 
-    realtime::Counts c = realtime::counts();
-    EXPECT_EQ(c.allocations, 0) << "last: " << realtime::lastCounted();
-    EXPECT_EQ(c.releases, 0) << "last: " << realtime::lastCounted();
-    EXPECT_EQ(c.systemCalls, 0) << "last: " << realtime::lastCounted();
-    EXPECT_EQ(c.locks, 0) << "last: " << realtime::lastCounted();
+    realtime::expectNothingCounted();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, AudioThread,

@@ -2,7 +2,7 @@
 // process with points of every kind, output changes, a program change, bypass and the flush.
 #include <gtest/gtest.h>
 
-#include "tests/validator/RealtimeShim.h"
+#include "tests/validator/RealtimeExpect.h"
 #include "tests/vst3/RenderCompare.h"
 
 using namespace vst3test;
@@ -60,11 +60,7 @@ TEST_P(Vst3AudioThread, AllocatesNothingAndMakesNoSystemCall) {
     }
     realtime::watchThisThread(false);
 
-    const realtime::Counts c = realtime::counts();
-    EXPECT_EQ(c.allocations, 0) << "last: " << realtime::lastCounted();
-    EXPECT_EQ(c.releases, 0) << "last: " << realtime::lastCounted();
-    EXPECT_EQ(c.systemCalls, 0) << "last: " << realtime::lastCounted();
-    EXPECT_EQ(c.locks, 0) << "last: " << realtime::lastCounted();
+    realtime::expectNothingCounted();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, Vst3AudioThread,

@@ -18,6 +18,16 @@ void copyField(char (&field)[N], const char* text) {
     std::snprintf(field, N, "%s", text);
 }
 
+// What every form of the class information starts with: the one class's id, cardinality and
+// category, the rest of the record cleared.
+template <typename Info>
+void describeClass(Info& info) {
+    std::memset(&info, 0, sizeof(info));
+    kClassId.copyTo(info.cid);
+    info.cardinality = v3::kManyInstances;
+    copyField(info.category, kModuleFacts.category);
+}
+
 class Factory final : public v3::IPluginFactory3 {
 public:
     v3::tresult KELTO_VST3_CALL queryInterface(const v3::TUID iid, void** obj) override {
@@ -44,20 +54,14 @@ public:
 
     v3::tresult KELTO_VST3_CALL getClassInfo(v3::int32 index, v3::PClassInfo* info) override {
         if (index != 0 || !info) return v3::kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        kClassId.copyTo(info->cid);
-        info->cardinality = v3::kManyInstances;
-        copyField(info->category, kModuleFacts.category);
+        describeClass(*info);
         copyField(info->name, kModuleFacts.name);
         return v3::kResultOk;
     }
 
     v3::tresult KELTO_VST3_CALL getClassInfo2(v3::int32 index, v3::PClassInfo2* info) override {
         if (index != 0 || !info) return v3::kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        kClassId.copyTo(info->cid);
-        info->cardinality = v3::kManyInstances;
-        copyField(info->category, kModuleFacts.category);
+        describeClass(*info);
         copyField(info->name, kModuleFacts.name);
         info->classFlags = kModuleFacts.classFlags;
         copyField(info->subCategories, kModuleFacts.subCategories);
@@ -69,10 +73,7 @@ public:
 
     v3::tresult KELTO_VST3_CALL getClassInfoUnicode(v3::int32 index, v3::PClassInfoW* info) override {
         if (index != 0 || !info) return v3::kInvalidArgument;
-        std::memset(info, 0, sizeof(*info));
-        kClassId.copyTo(info->cid);
-        info->cardinality = v3::kManyInstances;
-        copyField(info->category, kModuleFacts.category);
+        describeClass(*info);
         v3::copyToString16(info->name, 64, kModuleFacts.name);
         info->classFlags = kModuleFacts.classFlags;
         copyField(info->subCategories, kModuleFacts.subCategories);
