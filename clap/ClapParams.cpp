@@ -18,14 +18,7 @@ bool isBypassOn(double value) { return value >= 0.5; }
 
 // A value event for the host: for every note, port, channel and key.
 void pushValue(const clap::OutputEvents* out, uint32_t time, clap::Id id, double value) {
-    clap::EventParamValue event{};
-    event.header = {sizeof event, time, clap::kCoreEventSpace, clap::kEventParamValue, 0};
-    event.paramId = id;
-    event.noteId = -1;
-    event.portIndex = -1;
-    event.channel = -1;
-    event.key = -1;
-    event.value = value;
+    const clap::EventParamValue event = clap::globalParamValue(time, id, value);
     out->tryPush(out, &event.header);
 }
 

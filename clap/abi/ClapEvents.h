@@ -51,6 +51,19 @@ struct EventParamValue {
     double value;
 };
 
+// A value for parameter `id` at frame `time`, for every note, port, channel and key.
+inline EventParamValue globalParamValue(uint32_t time, Id id, double value) {
+    EventParamValue event{};
+    event.header = {sizeof event, time, kCoreEventSpace, kEventParamValue, 0};
+    event.paramId = id;
+    event.noteId = -1;
+    event.portIndex = -1;
+    event.channel = -1;
+    event.key = -1;
+    event.value = value;
+    return event;
+}
+
 struct EventParamGesture {
     EventHeader header;
     Id paramId;

@@ -48,14 +48,7 @@ void EventList::raw(const void* event, uint32_t size) {
 }
 
 void EventList::paramValue(uint32_t time, clap::Id id, double value) {
-    clap::EventParamValue event{};
-    event.header = {sizeof event, time, clap::kCoreEventSpace, clap::kEventParamValue, 0};
-    event.paramId = id;
-    event.noteId = -1;
-    event.portIndex = -1;
-    event.channel = -1;
-    event.key = -1;
-    event.value = value;
+    const clap::EventParamValue event = clap::globalParamValue(time, id, value);
     raw(&event, sizeof event);
 }
 
